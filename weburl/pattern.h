@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "url.h"
 
@@ -34,6 +35,8 @@ public:
 
 private:
     std::array<std::string, kCount> parts_;
+    // Per component, the literal pieces between "*" wildcards (one piece: no wildcard).
+    std::array<std::vector<std::string>, kCount> pieces_;
 };
 
 // Whole-text glob match: '*' matches any run of characters (the empty run included),

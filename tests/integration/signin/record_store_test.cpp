@@ -77,7 +77,9 @@ TEST_F(RecordStore, StoreThenLoadGivesTheSameRecordUnderTheSharedIdentity) {
   EXPECT_TRUE(contains(listing, "attribute.username = shared"));
   EXPECT_TRUE(contains(listing, "attribute.target = default"));
   EXPECT_TRUE(contains(listing, "attribute.application = "));
-  EXPECT_FALSE(contains(listing, "schema = "));  // no schema name that others would have to match
+  // No schema name of ours that others would have to match (gnome-keyring itself may
+  // report its generic type for an item made without one).
+  EXPECT_FALSE(contains(listing, "schema = ir.orvek"));
 }
 
 TEST_F(RecordStore, StoringOverAnExistingItemReplacesOnlyItsSecret) {

@@ -1,0 +1,43 @@
+#include "src/main/app_main.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/main/app_title.h"
+#include "src/main/context_thread.h"
+#include "src/main/dispatcher.h"
+#include "src/main/environment.h"
+#include "src/main/panel_address.h"
+#include "src/main/setup.h"
+#include "webshell/app.h"
+
+namespace orvek {
+
+void app_main(int argc, char** argv) {
+    const std::vector<std::string> args(argv, argv + argc);
+
+    // Before any other thread exists: the web process inherits these.
+    set_env_default_one("WEBKIT_DISABLE_DMABUF_RENDERER");
+    set_env_default_one("WEBKIT_DISABLE_COMPOSITING_MODE");
+
+    auto start_address = std::make_shared<const std::string>(choose_start_address(args));
+    std::string title = localized_app_title(process_env_text);
+
+    webshell::Builder builder;
+    builder.setup([capture = SetupCapture{std::move(title), start_address}](webshell::App& app) mutable {
+        return setup_app(app, std::move(capture));
+    });
+    builder.invoke_handler(invoke_handler);
+
+    auto exit_code = builder.run(build_context_on_own_thread());
+    if (!exit_code) {
+        std::fprintf(stderr, "error while running orvek desktop shell: %s\n", exit_code.error().text().c_str());
+        std::abort();
+    }
+    std::exit(*exit_code);
+}
+
+}  // namespace orvek

@@ -1,0 +1,44 @@
+#include "src/main/dispatcher.h"
+
+#include <array>
+
+#include "src/main/app_copy_command.h"
+#include "src/main/gate_commands.h"
+#include "src/main/speech_commands.h"
+
+namespace orvek {
+namespace {
+
+struct Entry {
+    std::string_view name;
+    CommandBody body;
+};
+
+// Window, self-update and sign-in commands join this table with their bodies; until
+// then the shell answers them "Command {} not found".
+constexpr std::array kCommands = {
+    Entry{"tts_stop", tts_stop},
+    Entry{"tts_speak", tts_speak},
+    Entry{"tts_available", tts_available},
+    Entry{"orvek_gate_open", orvek_gate},
+    Entry{"orvek_gate_show", orvek_gate},
+    Entry{"orvek_app_ready", orvek_app_ready},
+    Entry{"orvek_open_app_window", orvek_open_app_window},
+};
+
+}  // namespace
+
+CommandBody find_command(std::string_view name) {
+    for (const auto& entry : kCommands)
+        if (entry.name == name) return entry.body;
+    return nullptr;
+}
+
+bool invoke_handler(webshell::Request request) {
+    const CommandBody body = find_command(request.command());
+    if (body == nullptr) return false;
+    body(request);
+    return true;
+}
+
+}  // namespace orvek

@@ -1,0 +1,18 @@
+// The shell's setup step: creates the main window once the event loop is ready.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "webshell/app.h"
+
+namespace orvek {
+
+struct SetupCapture {
+    std::string title;
+    std::shared_ptr<const std::string> start_address;  // fixed for the process
+};
+
+webshell::Failure setup_app(webshell::App& app, SetupCapture capture);
+
+}  // namespace orvek

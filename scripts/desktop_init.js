@@ -8,8 +8,8 @@
   window.__ORVEK_DESKTOP_BRIDGE_INSTALLED__ = true;
   window.__ORVEK_DESKTOP__ = true;
 
-  // Must match the maker-domain build setting (ORVEK_MAKER_DOMAIN).
-  var MAKER_DOMAIN = "orvek.ir";
+  // The maker-domain build setting, filled in when the script is embedded.
+  var MAKER_DOMAIN = "@ORVEK_MAKER_DOMAIN@";
   var MAX_TEXT = 400;
   var DEFAULT_LANG = "fa-IR";
   var DEFAULT_RATE = 1.0;

@@ -1,11 +1,10 @@
 // Runs scripts/desktop_init.js in a fresh VM context whose global object plays `window`.
 import fs from "node:fs";
-import path from "node:path";
-import url from "node:url";
 import vm from "node:vm";
 
-const here = path.dirname(url.fileURLToPath(import.meta.url));
-const scriptPath = process.env.DESKTOP_INIT_JS || path.join(here, "../../../scripts/desktop_init.js");
+// The build's own copy, with its settings filled in (the test is run through CTest).
+const scriptPath = process.env.DESKTOP_INIT_JS;
+if (!scriptPath) throw new Error("DESKTOP_INIT_JS names the embedded page script");
 export const source = fs.readFileSync(scriptPath, "utf8");
 
 export function memoryStorage(initial = {}) {

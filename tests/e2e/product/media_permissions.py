@@ -1,6 +1,8 @@
 """Geolocation and camera/microphone only for panel-host pages; every other request kind
 is denied. A page tells a denial (code 1, NotAllowedError) from an allowed request that
-fails for want of a device or a location service."""
+fails for want of a location service. The session has a test camera and microphone, so
+getUserMedia reaches the permission request (without a device WebKit refuses before it
+asks)."""
 import unittest
 
 from ovtest import DesktopSession, PanelServer
@@ -16,7 +18,10 @@ function geolocation() {
 function media(constraints) {
   if (!navigator.mediaDevices) return Promise.resolve('no mediaDevices');
   return navigator.mediaDevices.getUserMedia(constraints).then(
-    function () { return 'stream'; }, function (e) { return e.name; });
+    function (stream) {
+      stream.getTracks().forEach(function (track) { track.stop(); });  // frees the device for the next page
+      return 'stream';
+    }, function (e) { return e.name; });
 }
 function notification() {
   if (!window.Notification) return Promise.resolve('no Notification');
@@ -35,33 +40,31 @@ def probe_page(label, next_address=""):
     return page(PROBE.replace("LABEL", repr(label)).replace("NEXT", repr(next_address)))
 
 
-NO_DEVICE = ("OverconstrainedError", "NotFoundError")
-
-
 class MediaPermissions(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        with PanelServer() as server, DesktopSession() as desktop:
+        with PanelServer() as server, DesktopSession(capture_devices=True) as desktop:
             server.page("app.orvek.ir", PANEL_PATH, probe_page("panel", "https://id.orvek.ir/probe"))
-            server.page("id.orvek.ir", "/probe", probe_page("second host"))
+            server.page("id.orvek.ir", "/probe", probe_page("second host", "https://localhost/probe"))
+            server.page("localhost", "/probe", probe_page("elsewhere"))
             with desktop.start([PROGRAM]):
                 cls.panel = server.wait_report(labelled("panel"), timeout=40)
-                cls.other = server.wait_report(labelled("second host"), timeout=40)
+                cls.others = [server.wait_report(labelled(label), timeout=40) for label in ("second host", "elsewhere")]
 
     def test_geolocation_only_on_the_panel_host(self):
         self.assertEqual(self.panel["geolocation"], "code 2")  # allowed; no location service here
-        self.assertEqual(self.other["geolocation"], "code 1")  # denied
+        for other in self.others:
+            self.assertEqual(other["geolocation"], "code 1", other["label"])  # denied
 
     def test_other_request_kinds_are_denied(self):
-        self.assertEqual(self.panel["notification"], "denied")
-        self.assertEqual(self.other["notification"], "denied")
+        for seen in [self.panel, *self.others]:
+            self.assertEqual(seen["notification"], "denied", seen["label"])
 
     def test_camera_and_microphone_only_on_the_panel_host(self):
         for kind in ("camera", "microphone"):
-            if self.panel[kind] in NO_DEVICE and self.other[kind] in NO_DEVICE:
-                self.skipTest("no capture device: WebKit refuses before it asks for permission")
-            self.assertNotEqual(self.panel[kind], "NotAllowedError", kind)
-            self.assertEqual(self.other[kind], "NotAllowedError", kind)
+            self.assertEqual(self.panel[kind], "stream", kind)
+            for other in self.others:
+                self.assertEqual(other[kind], "NotAllowedError", (kind, other["label"]))
 
 
 if __name__ == "__main__":

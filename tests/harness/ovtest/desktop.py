@@ -7,6 +7,7 @@ where Xvfb's abstract socket is private to the test.
 stale one, and two servers share a display number and its keymap file in /tmp. So the
 number is reserved here with flock, which holds across namespaces."""
 import fcntl
+import json
 import os
 import select
 import shutil
@@ -48,6 +49,44 @@ _BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Confi
 
 SECRET_SERVICE = "org.freedesktop.secrets"
 
+# A PipeWire daemon with no devices of its own: the session's only sources are the test
+# camera and microphone below. The socket (pipewire-0) lands in the session's XDG_RUNTIME_DIR,
+# where every PipeWire client of the session looks for it.
+_PIPEWIRE_CONFIG = """context.properties = { core.daemon = true  core.name = pipewire-0 }
+context.spa-libs = {
+    audio.convert.* = audioconvert/libspa-audioconvert
+    support.*       = support/libspa-support
+}
+context.modules = [
+    { name = libpipewire-module-protocol-native }
+    { name = libpipewire-module-metadata }
+    { name = libpipewire-module-spa-node-factory }
+    { name = libpipewire-module-client-node }
+    { name = libpipewire-module-access }
+    { name = libpipewire-module-adapter }
+    { name = libpipewire-module-link-factory }
+]
+context.objects = [
+    { factory = metadata args = { metadata.name = default } }
+    { factory = spa-node-factory
+      args = { factory.name = support.node.driver  node.name = Dummy-Driver  priority.driver = 20000 } }
+]
+"""
+
+# WirePlumber links streams to the test devices; the machine's own sound cards, cameras and
+# Bluetooth stay out of the session.
+_WIREPLUMBER_MAIN = "alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\nlibcamera_monitor.enabled = false\n"
+_WIREPLUMBER_BLUETOOTH = "bluez_monitor.enabled = false\n"
+
+# GStreamer test sources offered as PipeWire nodes, so WebKit's device monitor lists them.
+# (PipeWire's own test-source nodes stall the page once it holds a stream.)
+CAPTURE_DEVICES = {
+    "ovtest-camera": ("Video/Source", ["videotestsrc", "is-live=true", "!",
+                                       "video/x-raw,width=320,height=240,framerate=15/1"]),
+    "ovtest-microphone": ("Audio/Source", ["audiotestsrc", "is-live=true", "wave=silence", "!",
+                                           "audio/x-raw,rate=48000,channels=1"]),
+}
+
 # Clear of the low numbers that real desktops and hand-started servers take.
 _FIRST_DISPLAY = 20
 
@@ -57,11 +96,14 @@ class DesktopSession:
 
     keyring=True: gnome-keyring answers as the Secret Service, with a fresh, unlocked login
     keyring (password `keyring_password`). keyring=False: the bus has no Secret Service.
+    capture_devices=True: a private PipeWire + WirePlumber with a test camera and microphone
+    (CAPTURE_DEVICES); False: no media server at all.
     """
 
     def __init__(self, keyring=False, screen=(1920, 1080), window_manager=True,
-                 keyring_password="ovtest-login", startup_timeout=10.0):
+                 keyring_password="ovtest-login", startup_timeout=10.0, capture_devices=False):
         self.keyring = keyring
+        self.capture_devices = capture_devices
         self.screen = screen
         self.window_manager = window_manager
         self.keyring_password = keyring_password
@@ -100,6 +142,8 @@ class DesktopSession:
         self._start_dbus()
         if self.keyring:
             self._start_keyring()
+        if self.capture_devices:
+            self._start_capture_devices()
 
     def close(self):
         """Ends every process of the session, the daemons and whatever the tests started in it."""
@@ -195,11 +239,11 @@ class DesktopSession:
         })
         return env
 
-    def _daemon(self, name, argv, stdin=subprocess.DEVNULL, stdout=None, pass_fds=()):
+    def _daemon(self, name, argv, stdin=subprocess.DEVNULL, stdout=None, pass_fds=(), env=None):
         """Starts a daemon in its own process group; what it says goes to NAME.log."""
         with open(self.path(name + ".log"), "wb") as log:
-            process = subprocess.Popen(argv, env=self.env, stdin=stdin, stdout=stdout or log, stderr=log,
-                                       pass_fds=pass_fds, start_new_session=True)
+            process = subprocess.Popen(argv, env=dict(self.env, **(env or {})), stdin=stdin, stdout=stdout or log,
+                                       stderr=log, pass_fds=pass_fds, start_new_session=True)
         self._daemons.append((name, process))
         return process
 
@@ -289,6 +333,50 @@ class DesktopSession:
                 raise RuntimeError(f"gnome-keyring-daemon exited ({keyring.returncode}): {self._log('keyring')}")
             return self.has_secret_service()
         wait_until(registered, self.startup_timeout, interval=0.02, message="gnome-keyring on the session bus")
+
+    def _start_capture_devices(self):
+        config = self.path("pipewire.conf")
+        with open(config, "w") as f:
+            f.write(_PIPEWIRE_CONFIG)
+        pipewire = self._daemon("pipewire", ["pipewire", "-c", config])
+        socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "pipewire-0")
+
+        def listening():
+            if pipewire.poll() is not None:
+                raise RuntimeError(f"pipewire exited ({pipewire.returncode}): {self._log('pipewire')}")
+            return os.path.exists(socket)
+        wait_until(listening, self.startup_timeout, interval=0.02, message="pipewire's socket")
+
+        # Its own config folder: the programs' XDG_CONFIG_HOME stays untouched.
+        wireplumber_config = self.path("wireplumber-config")
+        for part, text in (("main", _WIREPLUMBER_MAIN), ("bluetooth", _WIREPLUMBER_BLUETOOTH)):
+            folder = os.path.join(wireplumber_config, "wireplumber", part + ".lua.d")
+            os.makedirs(folder)
+            with open(os.path.join(folder, "99-ovtest.lua"), "w") as f:
+                f.write(text)
+        self._daemon("wireplumber", ["wireplumber"], env={"XDG_CONFIG_HOME": wireplumber_config})
+        for name, (media_class, source) in CAPTURE_DEVICES.items():
+            self._daemon(name, ["gst-launch-1.0", "-q", *source, "!", "pipewiresink", "mode=provide",
+                                f"stream-properties=props,media.class={media_class},node.name={name},"
+                                f"node.description={name}"])
+
+        def ready():
+            names = set()
+            for name, process in self._daemons:
+                if process.poll() is not None:
+                    raise RuntimeError(f"{name} exited ({process.returncode}): {self._log(name)}")
+            for item in self._pipewire_objects():
+                props = (item.get("info") or {}).get("props") or {}
+                names.add(props.get("node.name") or props.get("application.name"))
+            return set(CAPTURE_DEVICES) | {"WirePlumber"} <= names
+        wait_until(ready, self.startup_timeout, interval=0.1, message="the test camera, microphone and WirePlumber")
+
+    def _pipewire_objects(self):
+        result = self.run(["pw-dump", "--no-colors"], check=False)
+        try:
+            return json.loads(result.stdout) if result.returncode == 0 else []
+        except ValueError:
+            return []
 
     # --- diagnostics ---
 

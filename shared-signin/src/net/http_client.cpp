@@ -19,8 +19,6 @@ constexpr long kConnectLimitMs = 4000;
 constexpr milliseconds kHeadLimit{8000};
 constexpr milliseconds kBodyLimit{8000};
 constexpr milliseconds kFallbackLimit{30000};
-// The service's answers are a few kilobytes; anything far larger is not one of them.
-constexpr std::size_t kMaxBodyBytes = 1 << 20;
 
 template <typename Value>
 bool set(CURL* handle, CURLoption option, Value value) {
@@ -93,7 +91,6 @@ std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void*
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t length = size * count;
   if (!transfer.head_complete) return length;  // the body of a redirect being followed
-  if (transfer.body.size() + length > kMaxBodyBytes) return 0;  // makes libcurl fail the transfer
   transfer.body.append(data, length);
   return length;
 }

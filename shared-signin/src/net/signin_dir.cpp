@@ -32,6 +32,7 @@ std::uint32_t home_hash() {
 }  // namespace
 
 std::string join_path(std::string_view folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);  // a relative name, as a path join gives
   std::string path(folder);
   if (path.empty() || path.back() != '/') path.push_back('/');
   path += name;
@@ -41,9 +42,10 @@ std::string join_path(std::string_view folder, std::string_view name) {
 std::string signin_dir() {
   if (const char* own = non_empty_env("ORVEK_SIGNIN_DIR")) return own;
 
-  // An empty TMPDIR counts as unset: a relative folder would differ with the working directory.
+  // TMPDIR counts when set, even when empty, as for the maker's other programs: the folder
+  // is then the bare name, in the working directory.
   const char* base = non_empty_env("XDG_RUNTIME_DIR");
-  if (base == nullptr) base = non_empty_env("TMPDIR");
+  if (base == nullptr) base = std::getenv("TMPDIR");
   if (base == nullptr) base = "/tmp";
 
   char name[sizeof "orvek-signin-" + 8];

@@ -106,7 +106,7 @@ TEST_F(RecordStore, FindsAnItemThatAnotherProgramMadeWithoutATarget) {
   ASSERT_TRUE(store_record(ids, shared_record_to_json(record_for(kOtherToken))));
   EXPECT_FALSE(contains(search_all(), "attribute.target"));
   ASSERT_TRUE(delete_record(ids));
-  EXPECT_EQ(search_all(), "");
+  EXPECT_TRUE(search_all().empty());  // never printed: the listing holds secrets
 }
 
 TEST_F(RecordStore, DeletingSucceedsWhetherOrNotAnItemExists) {

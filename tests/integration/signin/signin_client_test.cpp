@@ -96,6 +96,17 @@ TEST_F(SigninRequests, TheOtherCallsSendTheirBodiesByteForByteWithoutAuthorizati
   }
 }
 
+TEST_F(SigninRequests, TheAccessTokenGoesIntoTheHeaderUntrimmed) {
+  const std::string tokens[] = {"  spaced token  ", "\ttabbed\t", ""};
+  SigninService service(json::array({ok({{"ticket", kTicket}})}));
+  for (const auto& token : tokens) ASSERT_TRUE(mint_ticket(client, token));
+  const auto requests = service.requests();
+  ASSERT_EQ(requests.size(), std::size(tokens));
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    EXPECT_TRUE(requests[i].header("Authorization") == "Bearer " + tokens[i]) << "token " << i;
+  }
+}
+
 TEST_F(SigninRequests, AnAccessTokenAHeaderCannotCarryIsNeverSent) {
   SigninService service(json::array({ok({{"ticket", kTicket}})}));
   const std::string bad_tokens[] = {"line\nbreak", "carriage\rreturn", std::string("nul\0x", 5), "del\x7f", "esc\x1b"};
@@ -156,12 +167,22 @@ TEST_F(SigninAnswers, StatusAndBodyDecideTheFailureKind) {
   }
 }
 
-TEST_F(SigninAnswers, ATicketOfSixteenBytesIsTakenAsItIs) {
-  const std::string sixteen = "\xC3\xA9" "0123456789abcd";  // 16 bytes, 15 characters
-  SigninService service(json::array({ok({{"ticket", sixteen}, {"extra", 1}})}));
-  const auto ticket = mint_ticket(client, kAccess);
-  ASSERT_TRUE(ticket);
-  EXPECT_TRUE(*ticket == sixteen);
+TEST_F(SigninAnswers, ATicketOfSixteenBytesOrMoreIsTakenAsItIs) {
+  const struct {
+    const char* name;
+    std::string ticket;
+  } cases[] = {
+      {"16 bytes, 15 characters", "\xC3\xA9" "0123456789abcd"},
+      {"3 MiB: no upper bound", std::string(3 << 20, 'k')},
+  };
+  json script = json::array();
+  for (const auto& c : cases) script.push_back(ok({{"ticket", c.ticket}, {"extra", 1}}));
+  SigninService service(script);
+  for (const auto& c : cases) {
+    const auto ticket = mint_ticket(client, kAccess);
+    ASSERT_TRUE(ticket) << c.name;
+    EXPECT_TRUE(*ticket == c.ticket) << c.name;
+  }
 }
 
 TEST_F(SigninAnswers, RejectedAndNetworkComeFromEveryCall) {

@@ -46,12 +46,12 @@ TEST_F(SigninDirTest, NamesTheFolderAfterHomesHash) {
   EXPECT_EQ(signin_dir(), "/run/user/1000/orvek-signin-84222325");
 }
 
-TEST_F(SigninDirTest, ChoosesTheBaseByPrecedenceIgnoringEmptyValues) {
+TEST_F(SigninDirTest, ChoosesTheBaseByPrecedence) {
   set("HOME", "/home/user");
   const std::string name = "orvek-signin-09ba673d";
   EXPECT_EQ(signin_dir(), "/tmp/" + name);
   set("TMPDIR", "");
-  EXPECT_EQ(signin_dir(), "/tmp/" + name);
+  EXPECT_EQ(signin_dir(), name);  // set, though empty: the working directory
   set("TMPDIR", "/var/tmp");
   EXPECT_EQ(signin_dir(), "/var/tmp/" + name);
   set("XDG_RUNTIME_DIR", "");
@@ -67,7 +67,7 @@ TEST_F(SigninDirTest, ChoosesTheBaseByPrecedenceIgnoringEmptyValues) {
 TEST(JoinPath, UsesExactlyOneSeparator) {
   EXPECT_EQ(join_path("/a", "b"), "/a/b");
   EXPECT_EQ(join_path("/a/", "b"), "/a/b");
-  EXPECT_EQ(join_path("", "b"), "/b");
+  EXPECT_EQ(join_path("", "b"), "b");
 }
 
 }  // namespace

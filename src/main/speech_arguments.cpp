@@ -2,10 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "src/main/unicode_text.h"
 
 namespace orvek {
+
+float speech_rate_value(double number) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (number > kMax) return std::numeric_limits<float>::infinity();
+    if (number < -kMax) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(number);
+}
 
 int speech_rate_argument(std::optional<float> rate) {
     float r = rate.value_or(1.0f);

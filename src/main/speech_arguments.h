@@ -10,6 +10,10 @@ namespace orvek {
 
 inline constexpr std::size_t kMaxSpokenCodePoints = 400;
 
+// A JSON number as the single-precision rate. Numbers beyond float's range saturate to
+// infinity as the conversion would on the hardware (a plain cast of them is undefined).
+float speech_rate_value(double number);
+
 // spd-say's -r value (-100..100) for a rate where 1.0 is normal speed; absent is 1.0.
 int speech_rate_argument(std::optional<float> rate);
 

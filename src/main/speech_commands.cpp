@@ -55,7 +55,7 @@ void tts_speak(webshell::Request& request) {
 
     cancel_speech();
     std::optional<float> rate_value;
-    if (*rate) rate_value = static_cast<float>(**rate);
+    if (*rate) rate_value = speech_rate_value(**rate);
     std::optional<std::string_view> lang_value;
     if (*lang) lang_value = **lang;
 

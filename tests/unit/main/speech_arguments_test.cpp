@@ -14,6 +14,12 @@ TEST(SpeechRate, ConvertsInSinglePrecision) {
         EXPECT_EQ(speech_rate_argument(rate), expected) << (rate ? std::to_string(*rate) : "absent");
 }
 
+TEST(SpeechRate, JsonNumbersBeyondSinglePrecisionSaturate) {
+    const std::pair<double, int> cases[] = {{1e300, 100}, {-1e300, -90}, {3.4e38, 100}, {0.9, -10}};
+    for (const auto& [number, expected] : cases)
+        EXPECT_EQ(speech_rate_argument(speech_rate_value(number)), expected) << number;
+}
+
 TEST(SpeechLanguage, PartBeforeFirstDashOrUnderscore) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"en-US", "en"}, {"pt_BR", "pt"}, {"fa", "fa"}, {"", ""}, {"-x", ""}, {"_fa", ""}, {"zh-Hant_TW", "zh"},

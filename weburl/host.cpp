@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 #include "weburl/percent_encode.h"
 #include "weburl/url.h"
@@ -11,16 +10,20 @@
 namespace weburl::detail {
 namespace {
 
-std::vector<std::string_view> split_on_dots(std::string_view s) {
-    std::vector<std::string_view> parts;
+// The dot-separated parts of `s`, without the one empty part a trailing dot leaves.
+// Returns how many there are, or one more than `parts` holds when they do not fit.
+std::size_t split_ipv4_parts(std::string_view s, std::array<std::string_view, 4>& parts) {
+    if (s.ends_with('.')) s.remove_suffix(1);
+    std::size_t count = 0;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= s.size(); ++i) {
         if (i == s.size() || s[i] == '.') {
-            parts.push_back(s.substr(start, i - start));
+            if (count == parts.size()) return count + 1;
+            parts[count++] = s.substr(start, i - start);
             start = i + 1;
         }
     }
-    return parts;
+    return count;
 }
 
 // Value of one IPv4 part in decimal, octal ("0" prefix) or hex ("0x" prefix);
@@ -53,12 +56,9 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
 }
 
 bool ends_in_a_number(std::string_view input) {
-    auto parts = split_on_dots(input);
-    if (parts.back().empty()) {
-        if (parts.size() == 1) return false;
-        parts.pop_back();
-    }
-    const std::string_view last = parts.back();
+    if (input.ends_with('.')) input.remove_suffix(1);
+    const std::size_t dot = input.rfind('.');
+    const std::string_view last = dot == std::string_view::npos ? input : input.substr(dot + 1);
     if (!last.empty()) {
         bool all_digits = true;
         for (char c : last) all_digits = all_digits && is_ascii_digit(c);
@@ -68,25 +68,29 @@ bool ends_in_a_number(std::string_view input) {
 }
 
 std::optional<std::string> parse_ipv4(std::string_view input) {
-    auto parts = split_on_dots(input);
-    if (parts.back().empty() && parts.size() > 1) parts.pop_back();
-    if (parts.size() > 4) return std::nullopt;
+    std::array<std::string_view, 4> parts;
+    const std::size_t count = split_ipv4_parts(input, parts);
+    if (count > parts.size()) return std::nullopt;
     std::array<std::uint64_t, 4> numbers{};
-    for (std::size_t i = 0; i < parts.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         auto n = parse_ipv4_number(parts[i]);
         if (!n) return std::nullopt;
         numbers[i] = *n;
     }
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < count; ++i) {
         if (numbers[i] > 255) return std::nullopt;
     }
-    const std::uint64_t last = numbers[parts.size() - 1];
-    if (last >= (std::uint64_t{1} << (8 * (5 - parts.size())))) return std::nullopt;
+    const std::uint64_t last = numbers[count - 1];
+    if (last >= (std::uint64_t{1} << (8 * (5 - count)))) return std::nullopt;
     std::uint64_t address = last;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) address += numbers[i] << (8 * (3 - i));
+    for (std::size_t i = 0; i + 1 < count; ++i) address += numbers[i] << (8 * (3 - i));
     std::string out;
+    out.reserve(15);
     for (int shift = 24; shift >= 0; shift -= 8) {
-        out += std::to_string((address >> shift) & 0xFF);
+        const auto octet = static_cast<unsigned>((address >> shift) & 0xFF);
+        if (octet >= 100) out += static_cast<char>('0' + octet / 100);
+        if (octet >= 10) out += static_cast<char>('0' + octet / 10 % 10);
+        out += static_cast<char>('0' + octet % 10);
         if (shift != 0) out += '.';
     }
     return out;

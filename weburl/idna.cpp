@@ -2,9 +2,11 @@
 // settings (beStrict false).
 #include <unicode/uidna.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "weburl/percent_encode.h"
 #include "weburl/url.h"
@@ -38,17 +40,34 @@ constexpr std::uint32_t kIgnoredErrors = UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERRO
                                          UIDNA_ERROR_HYPHEN_3_4 | UIDNA_ERROR_EMPTY_LABEL |
                                          UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
 
-bool is_ascii(std::string_view s) {
-    for (char c : s) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
+constexpr std::array<bool, 128> build_forbidden_domain_table() {
+    std::array<bool, 128> table{};
+    for (int b = 0; b <= 0x20; ++b) table[b] = true;
+    table[0x7F] = true;
+    for (char c : std::string_view("#%/:<>?@[\\]^|")) table[static_cast<unsigned char>(c)] = true;
+    return table;
 }
+constexpr std::array<bool, 128> kForbiddenDomain = build_forbidden_domain_table();
 
 bool is_forbidden_domain_code_point(char c) {
     const auto b = static_cast<unsigned char>(c);
-    return b <= 0x20 || b == 0x7F || c == '#' || c == '%' || c == '/' || c == ':' || c == '<' || c == '>' ||
-           c == '?' || c == '@' || c == '[' || c == '\\' || c == ']' || c == '^' || c == '|';
+    return b < 0x80 && kForbiddenDomain[b];
+}
+
+enum class AsciiDomain { kNotAscii, kValid, kInvalid };
+
+// Lower-cases ASCII `raw` into `out` and checks it in the same pass; stops at the
+// first non-ASCII byte, which needs IDNA.
+AsciiDomain lower_ascii_domain(std::string_view raw, std::string& out) {
+    out.resize(raw.size());
+    bool forbidden = false;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const auto b = static_cast<unsigned char>(raw[i]);
+        if (b >= 0x80) return AsciiDomain::kNotAscii;
+        forbidden = forbidden || kForbiddenDomain[b];
+        out[i] = detail::ascii_lower(raw[i]);
+    }
+    return forbidden || out.empty() ? AsciiDomain::kInvalid : AsciiDomain::kValid;
 }
 
 std::optional<std::string> uts46_to_ascii(const std::string& domain) {
@@ -78,20 +97,18 @@ std::optional<std::string> uts46_to_ascii(const std::string& domain) {
 // "xn--" labels that do not decode stay as they are.
 std::optional<std::string> domain_to_ascii(std::string_view raw) {
     std::string result;
-    if (is_ascii(raw)) {
-        result.reserve(raw.size());
-        for (char c : raw) result += detail::ascii_lower(c);
-    } else {
-        const std::string domain = detail::to_valid_utf8(raw);
-        auto ascii = uts46_to_ascii(detail::apply_uts46_updates(domain));
-        if (!ascii) return std::nullopt;
-        result = std::move(*ascii);
+    switch (lower_ascii_domain(raw, result)) {
+        case AsciiDomain::kValid: return result;
+        case AsciiDomain::kInvalid: return std::nullopt;
+        case AsciiDomain::kNotAscii: break;
     }
-    if (result.empty()) return std::nullopt;
-    for (char c : result) {
+    const std::string domain = detail::to_valid_utf8(raw);
+    auto ascii = uts46_to_ascii(detail::apply_uts46_updates(domain));
+    if (!ascii || ascii->empty()) return std::nullopt;
+    for (char c : *ascii) {
         if (is_forbidden_domain_code_point(c)) return std::nullopt;
     }
-    return result;
+    return ascii;
 }
 
 }  // namespace weburl

@@ -3,7 +3,10 @@
 // copied or percent-encoded, so a byte step is a code point step for all decisions.
 #include "weburl/parser.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "weburl/host.h"
@@ -18,24 +21,62 @@ constexpr int kEof = -1;
 bool is_c0_control_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
-// The input as the state machine reads it: valid UTF-8, stripped when parsing a new
-// URL, without tabs and newlines.
-std::string prepare_input(std::string_view raw, bool strip) {
-    std::string valid;
-    if (!is_valid_utf8(raw)) {
-        valid = to_valid_utf8(raw);
-        raw = valid;
+bool has_tab_or_newline(std::string_view s) {
+    for (char c : s) {
+        if (is_tab_or_newline(c)) return true;
     }
+    return false;
+}
+
+// Any byte >= 0x80 or < 0x0E (the range that holds tab, LF and CR) in `word`.
+bool may_need_preparing(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    return ((word | ((word - kOnes * 0x0E) & ~word)) & kHighBits) != 0;
+}
+
+// Most inputs are ASCII without tabs or newlines: they need neither the UTF-8 check
+// nor a copy. Eight bytes are tested at a time; a hit and the tail are then looked at
+// byte by byte.
+bool is_plain_ascii(std::string_view s) {
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, s.data() + i, 8);
+        if (may_need_preparing(word)) break;
+    }
+    for (; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b >= 0x80 || is_tab_or_newline(s[i])) return false;
+    }
+    return true;
+}
+
+// The input as the state machine reads it: valid UTF-8, stripped when parsing a new
+// URL, without tabs and newlines. `storage` holds it when it differs from `raw`.
+std::string_view prepare_input(std::string_view raw, bool strip, std::string& storage) {
     if (strip) {
+        // Stripping before the UTF-8 repair is the same: both ends are ASCII bytes.
         while (!raw.empty() && is_c0_control_or_space(raw.front())) raw.remove_prefix(1);
         while (!raw.empty() && is_c0_control_or_space(raw.back())) raw.remove_suffix(1);
     }
-    std::string out;
-    out.reserve(raw.size());
-    for (char c : raw) {
-        if (!is_tab_or_newline(c)) out += c;
+    if (is_plain_ascii(raw)) return raw;
+    const bool valid = is_valid_utf8(raw);
+    if (valid && !has_tab_or_newline(raw)) return raw;
+    std::string repaired;
+    if (!valid) {
+        repaired = to_valid_utf8(raw);
+        raw = repaired;
     }
-    return out;
+    storage.reserve(raw.size());
+    for (char c : raw) {
+        if (!is_tab_or_newline(c)) storage += c;
+    }
+    return storage;
+}
+
+bool is_scheme_code_point(char c) {
+    return is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.';
 }
 
 bool is_windows_drive_letter(std::string_view s) {
@@ -64,18 +105,30 @@ bool is_double_dot_segment(std::string_view s) {
 }
 
 void shorten_path(UrlRecord& url) {
-    if (url.scheme == "file" && url.path.size() == 1 && is_normalized_windows_drive_letter(url.path[0])) return;
-    if (!url.path.empty()) url.path.pop_back();
+    if (url.scheme == "file" && url.path_has_one_segment() &&
+        is_normalized_windows_drive_letter(url.first_path_segment())) {
+        return;
+    }
+    if (!url.path_is_empty()) url.pop_path_segment();
 }
+
+// The states that read a run of code points (authority, host, path, query, ...) read
+// it in one call up to their delimiter, writing straight into the record.
+// A state's answer. A plain enum rather than std::optional<ParseOutcome>: the
+// optional came back through memory, stalling every state's return.
+enum class Step : unsigned char { kContinue, kOk, kFailure };
 
 class Parser {
 public:
-    Parser(std::string input, const UrlRecord* base, UrlRecord& url, std::optional<ParserState> state_override)
-        : input_(std::move(input)),
+    Parser(std::string_view input, const UrlRecord* base, UrlRecord& url, std::optional<ParserState> state_override)
+        : input_(prepare_input(input, !state_override, storage_)),
           base_(base),
           url_(url),
           override_(state_override),
-          state_(state_override.value_or(ParserState::kSchemeStart)) {}
+          state_(state_override.value_or(ParserState::kSchemeStart)),
+          special_(url.is_special()) {}
+    Parser(const Parser&) = delete;  // input_ may view storage_
+    Parser& operator=(const Parser&) = delete;
 
     ParseOutcome run();
 
@@ -85,34 +138,45 @@ private:
                    ? static_cast<unsigned char>(input_[static_cast<std::size_t>(pointer_)])
                    : kEof;
     }
+    // The pointer as an index, at most the input's end.
+    std::size_t pos() const {
+        return pointer_ < 0 ? 0 : std::min(static_cast<std::size_t>(pointer_), input_.size());
+    }
     std::string_view remaining() const {
         const auto next = static_cast<std::size_t>(pointer_ + 1);
-        return next < input_.size() ? std::string_view(input_).substr(next) : std::string_view();
+        return next < input_.size() ? input_.substr(next) : std::string_view();
     }
-    std::string_view from_pointer() const {
-        const auto at = static_cast<std::size_t>(pointer_);
-        return at < input_.size() ? std::string_view(input_).substr(at) : std::string_view();
+    std::string_view from_pointer() const { return input_.substr(pos()); }
+    void set_pointer(std::size_t index) { pointer_ = static_cast<std::ptrdiff_t>(index); }
+    bool special() const { return special_; }
+    bool special_backslash() const { return special_ && c() == '\\'; }
+    // End of an authority or host (the end of the input ends them too).
+    bool ends_authority(char ch) const { return ch == '/' || ch == '?' || ch == '#' || (special_ && ch == '\\'); }
+    bool ends_path_segment(char ch) const {
+        return ch == '/' || (special_ && ch == '\\') || (!override_ && (ch == '?' || ch == '#'));
     }
-    bool special() const { return url_.is_special(); }
-    bool special_backslash() const { return special() && c() == '\\'; }
+    void set_scheme(std::string scheme) {
+        url_.scheme = std::move(scheme);
+        special_ = is_special_scheme(url_.scheme);
+    }
 
-    // Each returns nullopt to go on with the next code point, or the parse's end.
-    std::optional<ParseOutcome> step();
-    std::optional<ParseOutcome> scheme_start();
-    std::optional<ParseOutcome> scheme();
-    std::optional<ParseOutcome> no_scheme();
-    std::optional<ParseOutcome> relative();
-    std::optional<ParseOutcome> relative_slash();
-    std::optional<ParseOutcome> authority();
-    std::optional<ParseOutcome> host();
-    std::optional<ParseOutcome> port();
-    std::optional<ParseOutcome> file();
-    std::optional<ParseOutcome> file_slash();
-    std::optional<ParseOutcome> file_host();
-    std::optional<ParseOutcome> path_start();
-    std::optional<ParseOutcome> path();
-    std::optional<ParseOutcome> opaque_path();
-    std::optional<ParseOutcome> query();
+    // Each says whether to go on with the next code point or to end the parse.
+    Step scheme_start();
+    Step scheme();
+    Step no_scheme();
+    Step relative();
+    Step relative_slash();
+    Step authority();
+    Step host();
+    Step port();
+    Step file();
+    Step file_slash();
+    Step file_host();
+    Step path_start();
+    Step path();
+    Step opaque_path();
+    Step query();
+    Step fragment();
 
     void copy_authority_from_base() {
         url_.username = base_->username;
@@ -121,98 +185,110 @@ private:
         url_.port = base_->port;
     }
 
-    std::string input_;
+    std::string storage_;  // declared before input_, which may view it
+    std::string_view input_;
     const UrlRecord* base_;
     UrlRecord& url_;
     std::optional<ParserState> override_;
     ParserState state_;
+    bool special_;
     std::string buffer_;
-    bool at_sign_seen_ = false;
-    bool inside_brackets_ = false;
-    bool password_token_seen_ = false;
     std::ptrdiff_t pointer_ = 0;
 };
 
+// One loop over the states; the switch sits here rather than in a function called
+// per code point, which costs a call frame each time.
 ParseOutcome Parser::run() {
-    for (;;) {
-        if (auto done = step()) return *done;
-        if (pointer_ >= static_cast<std::ptrdiff_t>(input_.size())) return ParseOutcome::kOk;
-        ++pointer_;
-    }
-}
-
-std::optional<ParseOutcome> Parser::step() {
-    switch (state_) {
-        case ParserState::kSchemeStart:
-            return scheme_start();
-        case ParserState::kScheme:
-            return scheme();
-        case ParserState::kNoScheme:
-            return no_scheme();
-        case ParserState::kSpecialRelativeOrAuthority:
-            if (c() == '/' && remaining().starts_with('/')) {
+    for (;; ++pointer_) {
+        Step done = Step::kContinue;
+        switch (state_) {
+            case ParserState::kSchemeStart:
+                done = scheme_start();
+                break;
+            case ParserState::kScheme:
+                done = scheme();
+                break;
+            case ParserState::kNoScheme:
+                done = no_scheme();
+                break;
+            case ParserState::kSpecialRelativeOrAuthority:
+                if (c() == '/' && remaining().starts_with('/')) {
+                    state_ = ParserState::kSpecialAuthorityIgnoreSlashes;
+                    ++pointer_;
+                } else {
+                    state_ = ParserState::kRelative;
+                    --pointer_;
+                }
+                break;
+            case ParserState::kPathOrAuthority:
+                if (c() == '/') {
+                    state_ = ParserState::kAuthority;
+                } else {
+                    state_ = ParserState::kPath;
+                    --pointer_;
+                }
+                break;
+            case ParserState::kRelative:
+                done = relative();
+                break;
+            case ParserState::kRelativeSlash:
+                done = relative_slash();
+                break;
+            case ParserState::kSpecialAuthoritySlashes:
                 state_ = ParserState::kSpecialAuthorityIgnoreSlashes;
-                ++pointer_;
-            } else {
-                state_ = ParserState::kRelative;
-                --pointer_;
-            }
-            return std::nullopt;
-        case ParserState::kPathOrAuthority:
-            if (c() == '/') {
-                state_ = ParserState::kAuthority;
-            } else {
-                state_ = ParserState::kPath;
-                --pointer_;
-            }
-            return std::nullopt;
-        case ParserState::kRelative:
-            return relative();
-        case ParserState::kRelativeSlash:
-            return relative_slash();
-        case ParserState::kSpecialAuthoritySlashes:
-            state_ = ParserState::kSpecialAuthorityIgnoreSlashes;
-            if (c() == '/' && remaining().starts_with('/')) {
-                ++pointer_;
-            } else {
-                --pointer_;
-            }
-            return std::nullopt;
-        case ParserState::kSpecialAuthorityIgnoreSlashes:
-            if (c() != '/' && c() != '\\') {
-                state_ = ParserState::kAuthority;
-                --pointer_;
-            }
-            return std::nullopt;
-        case ParserState::kAuthority:
-            return authority();
-        case ParserState::kHost:
-        case ParserState::kHostname:
-            return host();
-        case ParserState::kPort:
-            return port();
-        case ParserState::kFile:
-            return file();
-        case ParserState::kFileSlash:
-            return file_slash();
-        case ParserState::kFileHost:
-            return file_host();
-        case ParserState::kPathStart:
-            return path_start();
-        case ParserState::kPath:
-            return path();
-        case ParserState::kOpaquePath:
-            return opaque_path();
-        case ParserState::kQuery:
-            return query();
-        case ParserState::kFragment:
-            if (c() != kEof) percent_encode_byte(*url_.fragment, static_cast<unsigned char>(c()), EncodeSet::kFragment);
-            return std::nullopt;
+                if (c() == '/' && remaining().starts_with('/')) {
+                    ++pointer_;
+                } else {
+                    --pointer_;
+                }
+                break;
+            case ParserState::kSpecialAuthorityIgnoreSlashes:
+                if (c() != '/' && c() != '\\') {
+                    state_ = ParserState::kAuthority;
+                    --pointer_;
+                }
+                break;
+            case ParserState::kAuthority:
+                done = authority();
+                break;
+            case ParserState::kHost:
+            case ParserState::kHostname:
+                done = host();
+                break;
+            case ParserState::kPort:
+                done = port();
+                break;
+            case ParserState::kFile:
+                done = file();
+                break;
+            case ParserState::kFileSlash:
+                done = file_slash();
+                break;
+            case ParserState::kFileHost:
+                done = file_host();
+                break;
+            case ParserState::kPathStart:
+                done = path_start();
+                break;
+            case ParserState::kPath:
+                done = path();
+                break;
+            case ParserState::kOpaquePath:
+                done = opaque_path();
+                break;
+            case ParserState::kQuery:
+                done = query();
+                break;
+            case ParserState::kFragment:
+                done = fragment();
+                break;
+        }
+        if (done != Step::kContinue) return done == Step::kOk ? ParseOutcome::kOk : ParseOutcome::kFailure;
+        if (pointer_ >= static_cast<std::ptrdiff_t>(input_.size())) return ParseOutcome::kOk;
     }
-    return ParseOutcome::kFailure;
 }
 
-std::optional<ParseOutcome> Parser::scheme_start() {
+Step Parser::scheme_start() {
     if (c() != kEof && is_ascii_alpha(static_cast<char>(c()))) {
         buffer_ += ascii_lower(static_cast<char>(c()));
         state_ = ParserState::kScheme;
@@ -220,29 +296,31 @@ std::optional<ParseOutcome> Parser::scheme_start() {
         state_ = ParserState::kNoScheme;
         --pointer_;
     } else {
-        return ParseOutcome::kFailure;
+        return Step::kFailure;
     }
-    return std::nullopt;
+    return Step::kContinue;
 }
 
-std::optional<ParseOutcome> Parser::scheme() {
+Step Parser::scheme() {
+    const std::size_t begin = pos();
+    std::size_t end = begin;
+    while (end < input_.size() && is_scheme_code_point(input_[end])) ++end;
+    set_pointer(end);
     const int ch = c();
-    if (ch != kEof && (is_ascii_alpha(static_cast<char>(ch)) || is_ascii_digit(static_cast<char>(ch)) || ch == '+' ||
-                       ch == '-' || ch == '.')) {
-        buffer_ += ascii_lower(static_cast<char>(ch));
-        return std::nullopt;
-    }
+    const std::size_t lowered_from = buffer_.size();
+    buffer_.append(input_.substr(begin, end - begin));
+    for (std::size_t i = lowered_from; i < buffer_.size(); ++i) buffer_[i] = ascii_lower(buffer_[i]);
     if (ch == ':') {
         if (override_) {
-            if (special() != is_special_scheme(buffer_)) return ParseOutcome::kOk;
-            if ((url_.includes_credentials() || url_.port) && buffer_ == "file") return ParseOutcome::kOk;
-            if (url_.scheme == "file" && url_.host && url_.host->empty()) return ParseOutcome::kOk;
+            if (special() != is_special_scheme(buffer_)) return Step::kOk;
+            if ((url_.includes_credentials() || url_.port) && buffer_ == "file") return Step::kOk;
+            if (url_.scheme == "file" && url_.host && url_.host->empty()) return Step::kOk;
         }
-        url_.scheme = std::move(buffer_);
+        set_scheme(std::move(buffer_));
         buffer_.clear();
         if (override_) {
             if (url_.port && url_.port == default_port(url_.scheme)) url_.port.reset();
-            return ParseOutcome::kOk;
+            return Step::kOk;
         }
         if (url_.scheme == "file") {
             state_ = ParserState::kFile;
@@ -257,21 +335,21 @@ std::optional<ParseOutcome> Parser::scheme() {
             url_.opaque_path = std::string();
             state_ = ParserState::kOpaquePath;
         }
-        return std::nullopt;
+        return Step::kContinue;
     }
     if (!override_) {
         buffer_.clear();
         state_ = ParserState::kNoScheme;
         pointer_ = -1;
-        return std::nullopt;
+        return Step::kContinue;
     }
-    return ParseOutcome::kFailure;
+    return Step::kFailure;
 }
 
-std::optional<ParseOutcome> Parser::no_scheme() {
-    if (!base_ || (base_->opaque_path && c() != '#')) return ParseOutcome::kFailure;
+Step Parser::no_scheme() {
+    if (!base_ || (base_->opaque_path && c() != '#')) return Step::kFailure;
     if (base_->opaque_path && c() == '#') {
-        url_.scheme = base_->scheme;
+        set_scheme(base_->scheme);
         url_.opaque_path = base_->opaque_path;
         url_.query = base_->query;
         url_.fragment = std::string();
@@ -283,14 +361,14 @@ std::optional<ParseOutcome> Parser::no_scheme() {
         state_ = ParserState::kFile;
         --pointer_;
     }
-    return std::nullopt;
+    return Step::kContinue;
 }
 
-std::optional<ParseOutcome> Parser::relative() {
-    url_.scheme = base_->scheme;
+Step Parser::relative() {
+    set_scheme(base_->scheme);
     if (c() == '/' || special_backslash()) {
         state_ = ParserState::kRelativeSlash;
-        return std::nullopt;
+        return Step::kContinue;
     }
     copy_authority_from_base();
     url_.path = base_->path;
@@ -307,10 +385,10 @@ std::optional<ParseOutcome> Parser::relative() {
         state_ = ParserState::kPath;
         --pointer_;
     }
-    return std::nullopt;
+    return Step::kContinue;
 }
 
-std::optional<ParseOutcome> Parser::relative_slash() {
+Step Parser::relative_slash() {
     if (special() && (c() == '/' || c() == '\\')) {
         state_ = ParserState::kSpecialAuthorityIgnoreSlashes;
     } else if (c() == '/') {
@@ -320,79 +398,91 @@ std::optional<ParseOutcome> Parser::relative_slash() {
         state_ = ParserState::kPath;
         --pointer_;
     }
-    return std::nullopt;
+    return Step::kContinue;
 }
 
-std::optional<ParseOutcome> Parser::authority() {
-    const int ch = c();
-    if (ch == '@') {
-        if (at_sign_seen_) buffer_.insert(0, "%40");
-        at_sign_seen_ = true;
-        for (char b : buffer_) {
-            if (b == ':' && !password_token_seen_) {
-                password_token_seen_ = true;
-                continue;
+// Reads up to the end of the authority; every '@' ends the userinfo read so far.
+Step Parser::authority() {
+    bool at_sign_seen = false;
+    bool password_token_seen = false;
+    std::size_t begin = pos();
+    std::size_t i = begin;
+    for (; i < input_.size() && !ends_authority(input_[i]); ++i) {
+        if (input_[i] != '@') continue;
+        if (at_sign_seen) (password_token_seen ? url_.password : url_.username) += "%40";
+        at_sign_seen = true;
+        std::string_view userinfo = input_.substr(begin, i - begin);
+        if (!password_token_seen) {
+            const std::size_t colon = userinfo.find(':');
+            percent_encode(url_.username, userinfo.substr(0, colon), EncodeSet::kUserinfo);
+            if (colon != std::string_view::npos) {
+                password_token_seen = true;
+                userinfo.remove_prefix(colon + 1);
+            } else {
+                userinfo = {};
             }
-            percent_encode_byte(password_token_seen_ ? url_.password : url_.username, static_cast<unsigned char>(b),
-                                EncodeSet::kUserinfo);
         }
-        buffer_.clear();
-    } else if (ch == kEof || ch == '/' || ch == '?' || ch == '#' || special_backslash()) {
-        if (at_sign_seen_ && buffer_.empty()) return ParseOutcome::kFailure;
-        pointer_ -= static_cast<std::ptrdiff_t>(buffer_.size()) + 1;
-        buffer_.clear();
-        state_ = ParserState::kHost;
-    } else {
-        buffer_ += static_cast<char>(ch);
+        percent_encode(url_.password, userinfo, EncodeSet::kUserinfo);
+        begin = i + 1;
     }
-    return std::nullopt;
+    if (at_sign_seen && begin == i) return Step::kFailure;
+    // The host state reads again from the code point after the last '@'.
+    pointer_ = static_cast<std::ptrdiff_t>(begin) - 1;
+    state_ = ParserState::kHost;
+    return Step::kContinue;
 }
 
-std::optional<ParseOutcome> Parser::host() {
-    const int ch = c();
+Step Parser::host() {
     if (override_ && url_.scheme == "file") {
         --pointer_;
         state_ = ParserState::kFileHost;
-    } else if (ch == ':' && !inside_brackets_) {
-        if (buffer_.empty()) return ParseOutcome::kFailure;
-        if (override_ == ParserState::kHostname) return ParseOutcome::kFailure;
-        auto parsed = parse_host(buffer_, !special());
-        if (!parsed) return ParseOutcome::kFailure;
-        url_.host = std::move(parsed);
-        buffer_.clear();
-        state_ = ParserState::kPort;
-    } else if (ch == kEof || ch == '/' || ch == '?' || ch == '#' || special_backslash()) {
-        --pointer_;
-        if (special() && buffer_.empty()) return ParseOutcome::kFailure;
-        if (override_ && buffer_.empty() && (url_.includes_credentials() || url_.port)) return ParseOutcome::kFailure;
-        auto parsed = parse_host(buffer_, !special());
-        if (!parsed) return ParseOutcome::kFailure;
-        url_.host = std::move(parsed);
-        buffer_.clear();
-        state_ = ParserState::kPathStart;
-        if (override_) return ParseOutcome::kOk;
-    } else {
-        if (ch == '[') inside_brackets_ = true;
-        if (ch == ']') inside_brackets_ = false;
-        buffer_ += static_cast<char>(ch);
+        return Step::kContinue;
     }
-    return std::nullopt;
+    const std::size_t begin = pos();
+    std::size_t end = begin;
+    bool inside_brackets = false;
+    for (; end < input_.size() && !ends_authority(input_[end]); ++end) {
+        const char ch = input_[end];
+        if (ch == ':' && !inside_brackets) break;
+        if (ch == '[') inside_brackets = true;
+        if (ch == ']') inside_brackets = false;
+    }
+    set_pointer(end);
+    const std::string_view buffer = input_.substr(begin, end - begin);
+    if (c() == ':') {
+        if (buffer.empty()) return Step::kFailure;
+        if (override_ == ParserState::kHostname) return Step::kFailure;
+        auto parsed = parse_host(buffer, !special());
+        if (!parsed) return Step::kFailure;
+        url_.host = std::move(parsed);
+        state_ = ParserState::kPort;
+        return Step::kContinue;
+    }
+    --pointer_;
+    if (special() && buffer.empty()) return Step::kFailure;
+    if (override_ && buffer.empty() && (url_.includes_credentials() || url_.port)) return Step::kFailure;
+    auto parsed = parse_host(buffer, !special());
+    if (!parsed) return Step::kFailure;
+    url_.host = std::move(parsed);
+    state_ = ParserState::kPathStart;
+    if (override_) return Step::kOk;
+    return Step::kContinue;
 }
 
-std::optional<ParseOutcome> Parser::port() {
+Step Parser::port() {
     const int ch = c();
     if (ch != kEof && is_ascii_digit(static_cast<char>(ch))) {
         // Leading zeros are allowed; anything with more than five significant digits
         // is out of range, so the buffer never needs to hold more.
         if (buffer_ == "0") buffer_.clear();
         buffer_ += static_cast<char>(ch);
-        if (buffer_.size() > 5) return ParseOutcome::kFailure;
-        return std::nullopt;
+        if (buffer_.size() > 5) return Step::kFailure;
+        return Step::kContinue;
     }
     if (ch == kEof || ch == '/' || ch == '?' || ch == '#' || special_backslash() || override_) {
         if (!buffer_.empty()) {
             const unsigned long value = std::stoul(buffer_);
-            if (value > 65535) return ParseOutcome::kFailure;
+            if (value > 65535) return Step::kFailure;
             const auto number = static_cast<std::uint16_t>(value);
             if (number == default_port(url_.scheme)) {
                 url_.port.reset();
@@ -400,18 +490,18 @@ std::optional<ParseOutcome> Parser::port() {
                 url_.port = number;
             }
             buffer_.clear();
-            if (override_) return ParseOutcome::kOk;
+            if (override_) return Step::kOk;
         }
-        if (override_) return ParseOutcome::kFailure;
+        if (override_) return Step::kFailure;
         state_ = ParserState::kPathStart;
         --pointer_;
-        return std::nullopt;
+        return Step::kContinue;
     }
-    return ParseOutcome::kFailure;
+    return Step::kFailure;
 }
 
-std::optional<ParseOutcome> Parser::file() {
-    url_.scheme = "file";
+Step Parser::file() {
+    set_scheme("file");
     url_.host = std::string();
     if (c() == '/' || c() == '\\') {
         state_ = ParserState::kFileSlash;
@@ -439,53 +529,54 @@ std::optional<ParseOutcome> Parser::file() {
         state_ = ParserState::kPath;
         --pointer_;
     }
-    return std::nullopt;
+    return Step::kContinue;
 }
 
-std::optional<ParseOutcome> Parser::file_slash() {
+Step Parser::file_slash() {
     if (c() == '/' || c() == '\\') {
         state_ = ParserState::kFileHost;
-        return std::nullopt;
+        return Step::kContinue;
     }
     if (base_ && base_->scheme == "file") {
         url_.host = base_->host;
-        if (!starts_with_windows_drive_letter(from_pointer()) && !base_->path.empty() &&
-            is_normalized_windows_drive_letter(base_->path[0])) {
-            url_.path.push_back(base_->path[0]);
+        if (!starts_with_windows_drive_letter(from_pointer()) && !base_->path_is_empty() &&
+            is_normalized_windows_drive_letter(base_->first_path_segment())) {
+            url_.path += '/';
+            url_.path += base_->first_path_segment();
         }
     }
     state_ = ParserState::kPath;
     --pointer_;
-    return std::nullopt;
+    return Step::kContinue;
 }
 
-std::optional<ParseOutcome> Parser::file_host() {
-    const int ch = c();
-    if (!(ch == kEof || ch == '/' || ch == '\\' || ch == '?' || ch == '#')) {
-        buffer_ += static_cast<char>(ch);
-        return std::nullopt;
-    }
+Step Parser::file_host() {
+    const std::size_t begin = pos();
+    for (int ch = c(); !(ch == kEof || ch == '/' || ch == '\\' || ch == '?' || ch == '#'); ch = c()) ++pointer_;
+    const std::string_view buffer = input_.substr(begin, pos() - begin);
     --pointer_;
-    if (!override_ && is_windows_drive_letter(buffer_)) {
-        // The buffer stays: the path state takes it as the first segment.
+    if (!override_ && is_windows_drive_letter(buffer)) {
+        // The path state reads the drive letter again as the first segment; none of
+        // its code points is encoded.
+        set_pointer(begin);
+        --pointer_;
         state_ = ParserState::kPath;
-    } else if (buffer_.empty()) {
+    } else if (buffer.empty()) {
         url_.host = std::string();
-        if (override_) return ParseOutcome::kOk;
+        if (override_) return Step::kOk;
         state_ = ParserState::kPathStart;
     } else {
-        auto parsed = parse_host(buffer_, !special());
-        if (!parsed) return ParseOutcome::kFailure;
+        auto parsed = parse_host(buffer, !special());
+        if (!parsed) return Step::kFailure;
         if (*parsed == "localhost") parsed->clear();
         url_.host = std::move(parsed);
-        if (override_) return ParseOutcome::kOk;
-        buffer_.clear();
+        if (override_) return Step::kOk;
         state_ = ParserState::kPathStart;
     }
-    return std::nullopt;
+    return Step::kContinue;
 }
 
-std::optional<ParseOutcome> Parser::path_start() {
+Step Parser::path_start() {
     const int ch = c();
     if (special()) {
         state_ = ParserState::kPath;
@@ -500,28 +591,35 @@ std::optional<ParseOutcome> Parser::path_start() {
         state_ = ParserState::kPath;
         if (ch != '/') --pointer_;
     } else if (override_ && !url_.host) {
-        url_.path.emplace_back();
+        url_.path += '/';
     }
-    return std::nullopt;
+    return Step::kContinue;
 }
 
-std::optional<ParseOutcome> Parser::path() {
+// Reads one segment, encoding it straight onto the path; dot segments are then
+// taken off again.
+Step Parser::path() {
+    const std::size_t segment_begin = url_.path.size();
+    const std::size_t begin = pos();
+    if (segment_begin == 0) url_.path.reserve(input_.size() - begin + 1);
+    url_.path += '/';
+    std::size_t end = begin;
+    while (end < input_.size() && !ends_path_segment(input_[end])) ++end;
+    set_pointer(end);
     const int ch = c();
+    percent_encode(url_.path, input_.substr(begin, end - begin), EncodeSet::kPath);
     const bool slash = ch == '/' || special_backslash();
-    if (!(ch == kEof || slash || (!override_ && (ch == '?' || ch == '#')))) {
-        percent_encode_byte(buffer_, static_cast<unsigned char>(ch), EncodeSet::kPath);
-        return std::nullopt;
-    }
-    if (is_double_dot_segment(buffer_)) {
+    const std::string_view segment = std::string_view(url_.path).substr(segment_begin + 1);
+    if (is_double_dot_segment(segment)) {
+        url_.path.resize(segment_begin);
         shorten_path(url_);
-        if (!slash) url_.path.emplace_back();
-    } else if (is_single_dot_segment(buffer_)) {
-        if (!slash) url_.path.emplace_back();
-    } else {
-        if (url_.scheme == "file" && url_.path.empty() && is_windows_drive_letter(buffer_)) buffer_[1] = ':';
-        url_.path.push_back(std::move(buffer_));
+        if (!slash) url_.path += '/';
+    } else if (is_single_dot_segment(segment)) {
+        url_.path.resize(segment_begin);
+        if (!slash) url_.path += '/';
+    } else if (url_.scheme == "file" && segment_begin == 0 && is_windows_drive_letter(segment)) {
+        url_.path[2] = ':';
     }
-    buffer_.clear();
     if (ch == '?') {
         url_.query = std::string();
         state_ = ParserState::kQuery;
@@ -530,48 +628,56 @@ std::optional<ParseOutcome> Parser::path() {
         url_.fragment = std::string();
         state_ = ParserState::kFragment;
     }
-    return std::nullopt;
+    return Step::kContinue;
 }
 
-std::optional<ParseOutcome> Parser::opaque_path() {
-    const int ch = c();
+Step Parser::opaque_path() {
+    const std::size_t begin = pos();
+    std::size_t end = begin;
+    while (end < input_.size() && input_[end] != '?' && input_[end] != '#') ++end;
+    std::string_view run = input_.substr(begin, end - begin);
+    // A space before the query or fragment would be lost when re-parsed.
+    const bool space_before_delimiter = end < input_.size() && run.ends_with(' ');
+    if (space_before_delimiter) run.remove_suffix(1);
     std::string& path = *url_.opaque_path;
-    if (ch == '?') {
+    percent_encode(path, run, EncodeSet::kC0Control);
+    if (space_before_delimiter) path += "%20";
+    set_pointer(end);
+    if (c() == '?') {
         url_.query = std::string();
         state_ = ParserState::kQuery;
-    } else if (ch == '#') {
+    } else if (c() == '#') {
         url_.fragment = std::string();
         state_ = ParserState::kFragment;
-    } else if (ch == ' ') {
-        // A space before the query or fragment would be lost when re-parsed.
-        const std::string_view rest = remaining();
-        path += (rest.starts_with('?') || rest.starts_with('#')) ? "%20" : " ";
-    } else if (ch != kEof) {
-        percent_encode_byte(path, static_cast<unsigned char>(ch), EncodeSet::kC0Control);
     }
-    return std::nullopt;
+    return Step::kContinue;
 }
 
-std::optional<ParseOutcome> Parser::query() {
-    const int ch = c();
-    if ((!override_ && ch == '#') || ch == kEof) {
-        percent_encode(*url_.query, buffer_, special() ? EncodeSet::kSpecialQuery : EncodeSet::kQuery);
-        buffer_.clear();
-        if (ch == '#') {
-            url_.fragment = std::string();
-            state_ = ParserState::kFragment;
-        }
-    } else {
-        buffer_ += static_cast<char>(ch);
+Step Parser::query() {
+    const std::size_t begin = pos();
+    std::size_t end = override_ ? std::string_view::npos : input_.find('#', begin);
+    if (end == std::string_view::npos) end = input_.size();
+    percent_encode(*url_.query, input_.substr(begin, end - begin),
+                   special() ? EncodeSet::kSpecialQuery : EncodeSet::kQuery);
+    set_pointer(end);
+    if (c() == '#') {
+        url_.fragment = std::string();
+        state_ = ParserState::kFragment;
     }
-    return std::nullopt;
+    return Step::kContinue;
+}
+
+Step Parser::fragment() {
+    percent_encode(*url_.fragment, from_pointer(), EncodeSet::kFragment);
+    set_pointer(input_.size());
+    return Step::kContinue;
 }
 
 }  // namespace
 
 ParseOutcome basic_parse(std::string_view input, const UrlRecord* base, UrlRecord& url,
                          std::optional<ParserState> state_override) {
-    Parser parser(prepare_input(input, !state_override), base, url, state_override);
+    Parser parser(input, base, url, state_override);
     return parser.run();
 }
 

@@ -15,7 +15,7 @@ UrlRecord dummy_url() {
     UrlRecord url;
     url.scheme = "https";
     url.host = "dummy.invalid";
-    url.path.emplace_back();
+    url.path = "/";
     return url;
 }
 

@@ -55,8 +55,19 @@ void percent_encode_byte(std::string& out, unsigned char byte, EncodeSet set) {
     }
 }
 
+// Appends runs of bytes that stay as they are in one go.
 void percent_encode(std::string& out, std::string_view bytes, EncodeSet set) {
-    for (char c : bytes) percent_encode_byte(out, static_cast<unsigned char>(c), set);
+    const auto mask = static_cast<std::uint8_t>(set);
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if ((kSets[byte] & mask) == 0) continue;
+        out.append(bytes, run, i - run);
+        const char escaped[3] = {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+        out.append(escaped, 3);
+        run = i + 1;
+    }
+    out.append(bytes, run, bytes.size() - run);
 }
 
 std::string percent_decode(std::string_view bytes) {

@@ -80,9 +80,16 @@ std::string Url::origin() const {
 
 std::optional<Url> parse(std::string_view input, const Url* base, std::string* error) {
     detail::UrlRecord record;
-    std::optional<detail::UrlRecord> base_record;
-    if (base != nullptr) base_record = detail::to_record(*base);
-    if (detail::basic_parse(input, base_record ? &*base_record : nullptr, record) == detail::ParseOutcome::kFailure) {
+    // No std::optional for the base record: zeroing its storage cost more than many
+    // a parse does.
+    detail::ParseOutcome outcome = detail::ParseOutcome::kFailure;
+    if (base != nullptr) {
+        const detail::UrlRecord base_record = detail::to_record(*base);
+        outcome = detail::basic_parse(input, &base_record, record);
+    } else {
+        outcome = detail::basic_parse(input, nullptr, record);
+    }
+    if (outcome == detail::ParseOutcome::kFailure) {
         if (error != nullptr) *error = base != nullptr ? "invalid URL" : "invalid or relative URL";
         return std::nullopt;
     }

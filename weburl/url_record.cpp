@@ -1,5 +1,9 @@
 #include "weburl/url_record.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+
 namespace weburl::detail {
 namespace {
 
@@ -9,6 +13,22 @@ struct SchemePort {
 };
 constexpr SchemePort kSpecialSchemes[] = {
     {"ftp", 21}, {"file", std::nullopt}, {"http", 80}, {"https", 443}, {"ws", 80}, {"wss", 443},
+};
+
+// Writes into a string sized up front, so that no append has to check the capacity.
+class HrefWriter {
+public:
+    explicit HrefWriter(std::string& out) : out_(out) {}
+    void put(std::string_view text) {
+        std::copy(text.begin(), text.end(), out_.begin() + static_cast<std::ptrdiff_t>(at_));
+        at_ += text.size();
+    }
+    void put(char c) { out_[at_++] = c; }
+    std::size_t at() const { return at_; }
+
+private:
+    std::string& out_;
+    std::size_t at_ = 0;
 };
 
 }  // namespace
@@ -33,83 +53,82 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
 
 bool UrlRecord::is_special() const { return is_special_scheme(scheme); }
 
-std::string serialize_path(const UrlRecord& url) {
-    if (url.opaque_path) return *url.opaque_path;
-    std::string out;
-    for (const auto& segment : url.path) {
-        out += '/';
-        out += segment;
-    }
-    return out;
+std::string_view UrlRecord::first_path_segment() const {
+    if (path.empty()) return {};
+    const std::size_t end = path.find('/', 1);
+    return std::string_view(path).substr(1, end == std::string::npos ? std::string::npos : end - 1);
 }
 
-Url to_url(const UrlRecord& url) {
-    Url::Layout layout;
-    std::string href;
-    std::size_t size = url.scheme.size() + url.username.size() + url.password.size() + 16;
-    if (url.host) size += url.host->size();
-    if (url.opaque_path) size += url.opaque_path->size();
-    for (const auto& segment : url.path) size += segment.size() + 1;
-    if (url.query) size += url.query->size();
-    if (url.fragment) size += url.fragment->size();
-    href.reserve(size);
+std::string serialize_path(const UrlRecord& url) { return url.opaque_path ? *url.opaque_path : url.path; }
 
-    href += url.scheme;
-    layout.scheme_end = href.size();
-    href += ':';
-    layout.username_begin = layout.username_end = layout.password_begin = layout.password_end = href.size();
+Url to_url(const UrlRecord& url) {
+    char port_digits[8];
+    std::size_t port_length = 0;
+    if (url.host && url.port) {
+        port_length = static_cast<std::size_t>(
+            std::to_chars(port_digits, port_digits + sizeof port_digits, *url.port).ptr - port_digits);
+    }
+    const bool credentials = url.host && url.includes_credentials();
+    // "/." keeps a path that starts with an empty segment from reading as a host.
+    const bool path_guard = !url.host && !url.opaque_path && url.path.starts_with("//");
+    const std::string_view path = url.opaque_path ? std::string_view(*url.opaque_path) : std::string_view(url.path);
+
+    std::size_t size = url.scheme.size() + 1 + path.size();
     if (url.host) {
-        href += "//";
-        layout.username_begin = href.size();
-        if (url.includes_credentials()) {
-            href += url.username;
-            layout.username_end = href.size();
+        size += 2 + url.host->size();
+        if (credentials) size += url.username.size() + 1 + (url.password.empty() ? 0 : url.password.size() + 1);
+        if (url.port) size += 1 + port_length;
+    }
+    if (path_guard) size += 2;
+    if (url.query) size += 1 + url.query->size();
+    if (url.fragment) size += 1 + url.fragment->size();
+
+    std::string href(size, '\0');
+    HrefWriter out(href);
+    Url::Layout layout;
+    out.put(url.scheme);
+    layout.scheme_end = out.at();
+    out.put(':');
+    if (url.host) out.put("//");
+    layout.username_begin = layout.username_end = layout.password_begin = layout.password_end = out.at();
+    if (url.host) {
+        if (credentials) {
+            out.put(url.username);
+            layout.username_end = layout.password_begin = layout.password_end = out.at();
             if (!url.password.empty()) {
-                href += ':';
-                layout.password_begin = href.size();
-                href += url.password;
-                layout.password_end = href.size();
-            } else {
-                layout.password_begin = layout.password_end = href.size();
+                out.put(':');
+                layout.password_begin = out.at();
+                out.put(url.password);
+                layout.password_end = out.at();
             }
-            href += '@';
-        } else {
-            layout.username_end = layout.password_begin = layout.password_end = href.size();
+            out.put('@');
         }
         layout.has_host = true;
-        layout.host_begin = href.size();
-        href += *url.host;
-        layout.host_end = href.size();
+        layout.host_begin = out.at();
+        out.put(*url.host);
+        layout.host_end = out.at();
         if (url.port) {
-            href += ':';
-            href += std::to_string(*url.port);
+            out.put(':');
+            out.put(std::string_view(port_digits, port_length));
         }
         layout.port = url.port;
     } else {
-        layout.host_begin = layout.host_end = href.size();
-        // "/." keeps a path that starts with an empty segment from reading as a host.
-        if (!url.opaque_path && url.path.size() > 1 && url.path[0].empty()) href += "/.";
+        layout.host_begin = layout.host_end = out.at();
+        if (path_guard) out.put("/.");
     }
-    layout.path_begin = href.size();
-    if (url.opaque_path) {
-        href += *url.opaque_path;
-        layout.opaque_path = true;
-    } else {
-        for (const auto& segment : url.path) {
-            href += '/';
-            href += segment;
-        }
-    }
-    layout.path_end = href.size();
+    layout.path_begin = out.at();
+    out.put(path);
+    layout.opaque_path = url.opaque_path.has_value();
+    layout.path_end = out.at();
     if (url.query) {
-        href += '?';
-        layout.query_begin = href.size();
-        href += *url.query;
+        out.put('?');
+        layout.query_begin = out.at();
+        out.put(*url.query);
     }
     if (url.fragment) {
-        href += '#';
-        layout.fragment_begin = href.size();
-        href += *url.fragment;
+        out.put('#');
+        layout.fragment_begin = out.at();
+        out.put(*url.fragment);
     }
     return Url(std::move(href), layout);
 }
@@ -121,18 +140,10 @@ UrlRecord to_record(const Url& url) {
     record.password = std::string(url.password());
     if (url.has_host()) record.host = std::string(url.hostname());
     record.port = url.port();
-    const std::string_view path = url.pathname();
     if (url.has_opaque_path()) {
-        record.opaque_path = std::string(path);
-    } else if (!path.empty()) {
-        // A list path serialises as "/" before each segment, and no segment holds "/".
-        std::size_t start = 1;
-        for (std::size_t i = 1; i <= path.size(); ++i) {
-            if (i == path.size() || path[i] == '/') {
-                record.path.emplace_back(path.substr(start, i - start));
-                start = i + 1;
-            }
-        }
+        record.opaque_path = std::string(url.pathname());
+    } else {
+        record.path = std::string(url.pathname());
     }
     if (auto q = url.query()) record.query = std::string(*q);
     if (auto f = url.fragment()) record.fragment = std::string(*f);

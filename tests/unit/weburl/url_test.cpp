@@ -1,6 +1,8 @@
 // Behaviour of the URL API beyond the WPT data: accessors and bad input.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "weburl/url.h"
 
 namespace {
@@ -64,6 +66,40 @@ TEST(UrlParse, RelativeInputNeedsABaseAndReportsWhy) {
     const auto url = weburl::parse("../other", &*base);
     ASSERT_TRUE(url);
     EXPECT_EQ(url->href(), "https://app.orvek.ir/other");
+}
+
+// The input is checked eight bytes at a time for tabs, newlines and non-ASCII bytes:
+// each must be seen wherever it falls in a word or in the tail.
+TEST(UrlParse, TabsNewlinesAndNonAsciiAreSeenAtEveryPosition) {
+    const std::string clean = "https://a.example/abcdefghijklmnop?q#f";
+    const auto expected = weburl::parse(clean);
+    ASSERT_TRUE(expected);
+    for (std::size_t at = 1; at < clean.size(); ++at) {
+        for (const char* removed : {"\t", "\n", "\r"}) {
+            std::string input = clean;
+            input.insert(at, removed);
+            const auto url = weburl::parse(input);
+            ASSERT_TRUE(url) << at;
+            EXPECT_EQ(url->href(), expected->href()) << "at " << at;
+        }
+        // Other C0 controls share the word test's range but are kept.
+        std::string with_control = clean;
+        with_control.insert(at, "\x01");
+        const auto kept = weburl::parse(with_control);
+        EXPECT_TRUE(!kept || kept->href() != expected->href()) << "at " << at;
+    }
+    const std::string long_path = "https://a.example/abcdefghijklmnopqrstuvwxyz/";
+    for (std::size_t at = 18; at < long_path.size(); ++at) {
+        std::string input = long_path;
+        input.insert(at, "\xC3\xA9");  // U+00E9 in the path is percent-encoded
+        const auto url = weburl::parse(input);
+        ASSERT_TRUE(url) << at;
+        EXPECT_NE(url->href().find("%C3%A9"), std::string::npos) << "at " << at;
+        input.insert(at, "\xFF");  // invalid UTF-8 reads as U+FFFD
+        const auto repaired = weburl::parse(input);
+        ASSERT_TRUE(repaired) << at;
+        EXPECT_NE(repaired->href().find("%EF%BF%BD%C3%A9"), std::string::npos) << "at " << at;
+    }
 }
 
 TEST(DomainToAscii, InternationalNamesAndFailures) {

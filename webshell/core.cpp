@@ -49,8 +49,8 @@ Runtime& Core::task_runtime() {
 }
 
 const PageOrigin& Core::page_origin(WindowState& state) {
-    const char* uri = state.webview ? webkit_web_view_get_uri(state.webview) : nullptr;
-    std::string_view current = uri ? uri : "";
+    const auto& address = state.committed.address();
+    std::string_view current = address ? std::string_view(*address) : std::string_view();
     if (current != state.origin_uri || state.origin_uri.empty()) {
         state.origin_uri = std::string(current);
         state.origin = PageOrigin{};

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "webshell/app.h"
+#include "webshell/committed_address.h"
 #include "webshell/context.h"
 #include "webshell/gobject_ptr.h"
 #include "webshell/main_queue.h"
@@ -53,6 +54,9 @@ struct WindowState {
     // Replies of requests without this run's key: held so they never answer, released
     // with the page.
     std::vector<ScriptReplyPtr> withheld;
+    // What calls are judged by: the main frame's committed document, not the address
+    // of a load still in progress.
+    CommittedAddress committed;
     std::string origin_uri;  // the address `origin` was computed from
     PageOrigin origin;
     bool fullscreen = false;

@@ -39,12 +39,44 @@ gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
     return FALSE;
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    if (event != WEBKIT_LOAD_COMMITTED) return;
-    // A new document: the old page's listeners and withheld calls went with it.
+void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer data) {
     auto* state = static_cast<WindowState*>(data);
-    state->event_handlers.clear();
-    state->withheld.clear();
+    switch (event) {
+    case WEBKIT_LOAD_STARTED:
+        state->committed.load_started();
+        return;
+    case WEBKIT_LOAD_REDIRECTED:
+        state->committed.redirected();
+        return;
+    case WEBKIT_LOAD_COMMITTED: {
+        const char* uri = webkit_web_view_get_uri(webview);
+        state->committed.committed(uri ? uri : "");
+        // A new document: the old page's listeners and withheld calls went with it.
+        state->event_handlers.clear();
+        state->withheld.clear();
+        return;
+    }
+    case WEBKIT_LOAD_FINISHED:
+        return;
+    }
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent event, gchar*, GError*, gpointer data) {
+    if (event != WEBKIT_LOAD_COMMITTED) static_cast<WindowState*>(data)->committed.failed_before_commit();
+    return FALSE;  // WebKit's own handling (its error page) goes on
+}
+
+void on_uri_changed(GObject* webview, GParamSpec*, gpointer data) {
+    const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(webview));
+    static_cast<WindowState*>(data)->committed.uri_changed(uri ? uri : "");
+}
+
+// Loads that the shell asks for: pending from the request on, before WebKit reports
+// their start, so the address the request puts on the web view is not taken as the
+// committed page's.
+void load(WindowState& state, const std::string& uri) {
+    state.committed.load_started();
+    webkit_web_view_load_uri(state.webview, uri.c_str());
 }
 
 struct MessageContext {
@@ -148,6 +180,8 @@ Result<Window> detail::Core::build_window(const WindowBuilder& builder) {
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), state.get());
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), message_context);
     g_signal_connect(webview, "load-changed", G_CALLBACK(on_load_changed), state.get());
+    g_signal_connect(webview, "load-failed", G_CALLBACK(on_load_failed), state.get());
+    g_signal_connect(webview, "notify::uri", G_CALLBACK(on_uri_changed), state.get());
 
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(webview));
     gtk_widget_show(GTK_WIDGET(webview));
@@ -157,7 +191,7 @@ Result<Window> detail::Core::build_window(const WindowBuilder& builder) {
         windows.emplace(state->label, state);
     }
     if (builder.visible()) gtk_window_present(GTK_WINDOW(window));
-    webkit_web_view_load_uri(webview, uri.c_str());
+    load(*state, uri);
     return Window(shared_from_this(), state);
 }
 
@@ -243,7 +277,7 @@ Failure Window::close() const {
 }
 
 Failure Window::navigate(const weburl::Url& url) const {
-    return post_op(*core_, state_, [href = url.href()](WindowState& s) { webkit_web_view_load_uri(s.webview, href.c_str()); });
+    return post_op(*core_, state_, [href = url.href()](WindowState& s) { load(s, href); });
 }
 
 Failure Window::clear_website_data() const {
@@ -258,8 +292,7 @@ Failure Window::clear_website_data() const {
 Result<std::string> Window::url() const {
     auto answer = App(core_).post_and_wait([state = state_]() -> std::optional<std::string> {
         if (!state->webview) return std::nullopt;
-        const char* uri = webkit_web_view_get_uri(state->webview);
-        return std::string(uri ? uri : "");
+        return state->committed.address().value_or("");
     });
     if (!answer) return answer.error();
     if (!*answer) return Error("the window \"" + state_->label + "\" is closed");

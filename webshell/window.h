@@ -48,8 +48,10 @@ public:
     // the caller does not wait for the clearing to finish.
     Failure clear_website_data() const;
 
-    // The current page address; from another thread the main thread answers it. Fails
-    // when the window is gone or the loop has ended.
+    // The address of the document committed in the main frame (the one whose calls the
+    // access policy judges), "" before the first commit; a load still in progress does
+    // not count. From another thread the main thread answers it. Fails when the window
+    // is gone or the loop has ended.
     Result<std::string> url() const;
 
     // Runs `fn` with the native web view on the main thread, after the caller's current

@@ -23,7 +23,7 @@ constexpr const char* kInitScript =
 
 std::vector<std::string> example_commands() {
     return {"ex_echo", "ex_empty", "ex_async", "ex_blocking", "ex_mark", "ex_open_window", "ex_emit",
-            "ex_exit", "ex_worker_url", "ex_twice", "ex_drop", "ex_unknown"};
+            "ex_exit", "ex_worker_url", "ex_navigate", "ex_twice", "ex_drop", "ex_unknown"};
 }
 
 webshell::Context example_context() {
@@ -115,6 +115,11 @@ bool handle(Request request) {
             if (!url) request.reply().reject(url.error().text());
             else request.reply().resolve(*url);
         });
+    } else if (command == "ex_navigate") {
+        auto url = weburl::parse(string_arg(request, "url"));
+        auto failed = url ? request.window().navigate(*url) : webshell::Failure(webshell::Error("bad address"));
+        if (failed) request.reply().reject(failed->text());
+        else request.reply().send(Answer::null());
     } else if (command == "ex_open_window") {
         app.runtime().spawn([request = std::move(request)]() mutable {
             webshell::WindowBuilder builder(string_arg(request, "label"), page_for(string_arg(request, "url")));

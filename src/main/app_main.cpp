@@ -12,12 +12,16 @@
 #include "src/main/environment.h"
 #include "src/main/panel_address.h"
 #include "src/main/setup.h"
+#include "src/signin/signin_utilities.h"
 #include "webshell/app.h"
 
 namespace orvek {
 
 void app_main(int argc, char** argv) {
     const std::vector<std::string> args(argv, argv + argc);
+    // The sign-in utilities run before anything touches the environment or the display.
+    if (const auto utility = signin::select_signin_utility(args); utility != signin::SigninUtility::none)
+        std::exit(signin::run_signin_utility(utility));
 
     // Before any other thread exists: the web process inherits these.
     set_env_default_one("WEBKIT_DISABLE_DMABUF_RENDERER");

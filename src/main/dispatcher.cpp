@@ -5,6 +5,8 @@
 #include "src/main/app_copy_command.h"
 #include "src/main/gate_commands.h"
 #include "src/main/speech_commands.h"
+#include "src/main/window_commands.h"
+#include "src/signin/signin_commands.h"
 
 namespace orvek {
 namespace {
@@ -14,8 +16,8 @@ struct Entry {
     CommandBody body;
 };
 
-// Window, self-update and sign-in commands join this table with their bodies; until
-// then the shell answers them "Command {} not found".
+// The self-update commands join this table with their bodies; until then the shell
+// answers them "Command {} not found".
 constexpr std::array kCommands = {
     Entry{"tts_stop", tts_stop},
     Entry{"tts_speak", tts_speak},
@@ -24,6 +26,13 @@ constexpr std::array kCommands = {
     Entry{"orvek_gate_show", orvek_gate},
     Entry{"orvek_app_ready", orvek_app_ready},
     Entry{"orvek_open_app_window", orvek_open_app_window},
+    Entry{"orvek_signin_state", signin::orvek_signin_state},
+    Entry{"orvek_signin_mint", signin::orvek_signin_mint},
+    Entry{"orvek_signin_share", signin::orvek_signin_share},
+    Entry{"orvek_signin_forget", signin::orvek_signin_forget},
+    Entry{"orvek_signin_forget_here", signin::orvek_signin_forget_here},
+    Entry{"orvek_window_ctl", orvek_window_ctl},
+    Entry{"orvek_open_window", orvek_open_window},
 };
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include "src/main/main_panel_check.h"
 #include "src/main/media_permissions.h"
 #include "src/main/page_scripts.h"
+#include "src/signin/signin_switch.h"
+#include "src/signin/signout_watcher.h"
+#include "src/signin/startup_handoff.h"
 #include "weburl/url.h"
 
 namespace orvek {
@@ -37,9 +40,8 @@ std::optional<std::string> host_of(const std::string& address) {
 
 webshell::Failure setup_app(webshell::App& app, SetupCapture capture) {
     const std::string& start_address = *capture.start_address;
-    // The sign-in hand-off may later choose another address to load; the page scripts
-    // keep the start address either way.
-    const std::string& address_to_load = start_address;
+    // The page scripts keep the start address, whatever the hand-off chooses to load.
+    const std::string address_to_load = signin::signin_startup_handoff(start_address);
 
     webshell::WindowBuilder builder(std::string(kMainWindowLabel), main_window_page(address_to_load));
     builder.title(std::move(capture.title))
@@ -58,6 +60,7 @@ webshell::Failure setup_app(webshell::App& app, SetupCapture capture) {
             connect_permission_handler(webview, host);
         });
     }
+    if (signin::shared_signin_enabled()) signin::start_signout_watch(*window, start_address);
     return std::nullopt;
 }
 

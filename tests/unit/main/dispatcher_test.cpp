@@ -22,7 +22,10 @@ TEST(Dispatcher, SelectsByExactName) {
 
 TEST(Dispatcher, ServesTheBuiltCommandsOnly) {
     const std::set<std::string_view> served = {"tts_stop", "tts_speak", "tts_available", "orvek_gate_open",
-                                               "orvek_gate_show", "orvek_app_ready", "orvek_open_app_window"};
+                                               "orvek_gate_show", "orvek_app_ready", "orvek_open_app_window",
+                                               "orvek_window_ctl", "orvek_open_window",
+                                               "orvek_signin_state", "orvek_signin_mint", "orvek_signin_share",
+                                               "orvek_signin_forget", "orvek_signin_forget_here"};
     for (std::string_view name : manifest::kAppCommands)
         EXPECT_EQ(find_command(name) != nullptr, served.count(name) == 1) << name;
 }

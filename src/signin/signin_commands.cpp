@@ -1,0 +1,105 @@
+#include "src/signin/signin_commands.h"
+
+#include <variant>
+
+#include "shared-signin/src/net/record_store.h"
+#include "shared-signin/src/net/signin_dir.h"
+#include "shared-signin/src/net/signout_stamp.h"
+#include "src/main/command.h"
+#include "src/main/main_panel_webview.h"
+#include "src/main/panel_address.h"
+#include "src/signin/last_seen_stamp.h"
+#include "src/signin/signin_jobs.h"
+#include "src/signin/signin_log.h"
+#include "src/signin/signin_switch.h"
+#include "src/signin/web_data.h"
+#include "weburl/url.h"
+
+namespace orvek::signin {
+namespace {
+
+using webshell::Request;
+
+constexpr const char* kNotMainPanel = "no";
+constexpr const char* kWorker = "worker";
+
+// The task owns the request; its reply is delivered on the main thread.
+void start_task(Request& request, void (*body)(Request&)) {
+    webshell::Runtime& runtime = request.app().runtime();
+    runtime.spawn([request = std::move(request), body]() mutable { body(request); });
+}
+
+void answer(Request& request, webshell::Result<JobResult> done) {
+    if (!done) return void(request.reply().reject(kWorker));
+    if (!*done) return void(request.reply().reject(std::string(error_text(done->error()))));
+    request.reply().resolve(done->value());
+}
+
+// The record-writing commands: `key` is the page's secret, handed to `job` untouched.
+void run_record_job(Request& request, const char* key, JobResult (*job)(std::string, std::string)) {
+    auto secret = args_of(request).required_string(key);
+    if (!secret) return void(request.reply().reject(secret.error()));
+    if (!is_main_panel_webview(request.window())) return void(request.reply().reject(kNotMainPanel));
+    if (!shared_signin_enabled()) return void(request.reply().resolve(false));
+    std::string folder = shared_signin::signin_dir();
+    auto handle = request.app().runtime().spawn_blocking(
+        [job, folder = std::move(folder), secret = std::move(*secret)]() mutable {
+            return job(std::move(folder), std::move(secret));
+        });
+    answer(request, handle.wait());
+}
+
+// Both forget commands: whether a record existed, or the error text.
+webshell::Result<bool> signin_forget(const webshell::App& app) {
+    if (!shared_signin_enabled()) return false;
+    auto handle = app.runtime().spawn_blocking(
+        [folder = shared_signin::signin_dir()]() mutable { return signin_forget_job(std::move(folder)); });
+    auto done = handle.wait();
+    if (!done) return webshell::Error(kWorker);
+    if (!*done) return webshell::Error(std::string(error_text(done->error())));
+    return done->value();
+}
+
+void mint_task(Request& request) { run_record_job(request, "access", signin_mint_job); }
+void share_task(Request& request) { run_record_job(request, "ticket", signin_adopt_job); }
+
+void forget_task(Request& request) {
+    auto forgot = signin_forget(request.app());
+    if (!forgot) return void(request.reply().reject(forgot.error().text()));
+    request.reply().resolve(*forgot);
+}
+
+void forget_here_task(Request& request) {
+    if (!is_main_panel_webview(request.window())) return void(request.reply().reject(kNotMainPanel));
+    auto forgot = signin_forget(request.app());
+    if (!forgot) return void(request.reply().reject(forgot.error().text()));
+
+    // Our own sign-out: the watcher need not act on it again.
+    last_seen_signout_stamp.exchange(shared_signin::read_signed_out_at(shared_signin::signin_dir()),
+                                     std::memory_order_relaxed);
+    signin_log("forget: this app clears its cookies now");
+    // Failures to clear or navigate are ignored: the answer is the forget job's flag.
+    if (const auto panel = weburl::parse(panel_start_address()))
+        clear_data_then_navigate(request.window(), *panel);
+    else
+        request.window().clear_website_data();
+    request.reply().resolve(*forgot);
+}
+
+}  // namespace
+
+void orvek_signin_state(Request& request) {
+    if (!is_main_panel_webview(request.window())) return void(request.reply().reject(kNotMainPanel));
+    bool signed_in = false;
+    if (shared_signin_enabled())
+        signed_in = std::holds_alternative<shared_signin::SharedRecord>(
+            shared_signin::load_record(shared_signin::secret_item_ids()));
+    request.reply().resolve(nlohmann::json{{"signed_in", signed_in}});
+}
+
+void orvek_signin_mint(Request& request) { start_task(request, mint_task); }
+void orvek_signin_share(Request& request) { start_task(request, share_task); }
+void orvek_signin_forget(Request& request) { start_task(request, forget_task); }
+void orvek_signin_forget_here(Request& request) { start_task(request, forget_here_task); }
+
+}  // namespace orvek::signin

@@ -1,0 +1,17 @@
+// Writing a new sign-out stamp, which every program's watcher reacts to.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orvek::signin {
+
+// The larger of `now` and `previous` + 1; saturates at the largest value rather than
+// overflowing.
+std::int64_t next_signout_stamp(std::int64_t now, std::int64_t previous);
+
+// Creates the folder when missing and writes "signed-out-at" there with the next stamp
+// and a line feed. Failures are ignored: the caller goes on either way.
+void write_signout_stamp(const std::string& folder);
+
+}  // namespace orvek::signin

@@ -1,0 +1,96 @@
+#include "src/signin/startup_handoff.h"
+
+#include <variant>
+
+#include "shared-signin/src/net/device_lock.h"
+#include "shared-signin/src/net/record_store.h"
+#include "shared-signin/src/net/shared_record.h"
+#include "shared-signin/src/net/signin_dir.h"
+#include "shared-signin/src/net/signout_stamp.h"
+#include "shared-signin/src/url/handoff_url.h"
+#include "src/signin/last_seen_stamp.h"
+#include "src/signin/signin_context.h"
+#include "src/signin/signin_log.h"
+#include "src/signin/signin_switch.h"
+
+namespace orvek::signin {
+namespace {
+
+using shared_signin::unexpected;
+using Handoff = shared_signin::Expected<std::string, SigninOutcome>;
+
+// The service refused the session: the record is useless to every program.
+void delete_ignoring_failure(const shared_signin::SecretItemIds& ids) {
+    [[maybe_unused]] const auto deleted = shared_signin::delete_record(ids);
+}
+
+// Everything under the device lock; the lock is gone when this returns.
+Handoff hand_off(SigninContext& context, const std::string& start_address) {
+    auto lock = shared_signin::acquire_device_lock(context.folder, context.lock_timeout);
+    if (!lock) return unexpected(SigninOutcome::busy);
+
+    const auto loaded = shared_signin::load_record(context.ids);
+    if (std::holds_alternative<shared_signin::VaultFailure>(loaded)) return unexpected(SigninOutcome::no_vault);
+    const auto* record = std::get_if<shared_signin::SharedRecord>(&loaded);
+    if (record == nullptr) return unexpected(SigninOutcome::no_record);
+
+    const auto refreshed = shared_signin::refresh_session(context.client, record->refresh_token());
+    if (!refreshed) {
+        if (refreshed.error() == shared_signin::NetError::rejected) delete_ignoring_failure(context.ids);
+        return unexpected(outcome_for(refreshed.error()));
+    }
+
+    const auto rotated = shared_signin::shared_record_new(record->user_id(), refreshed->refresh_token);
+    if (!rotated) return unexpected(SigninOutcome::no_vault);
+    if (!shared_signin::store_record(context.ids, shared_signin::shared_record_to_json(*rotated)))
+        return unexpected(SigninOutcome::no_vault);
+
+    const auto ticket = shared_signin::mint_ticket(context.client, refreshed->token);
+    if (!ticket) {
+        if (ticket.error() == shared_signin::NetError::rejected) delete_ignoring_failure(context.ids);
+        return unexpected(outcome_for(ticket.error()));
+    }
+
+    std::string address = shared_signin::session_url(*ticket, shared_signin::normalize_next(start_address));
+    shared_signin::device_lock_release(*lock);
+    return address;
+}
+
+}  // namespace
+
+std::string_view outcome_word(SigninOutcome outcome) {
+    switch (outcome) {
+        case SigninOutcome::no_record: return "no-record";
+        case SigninOutcome::refused: return "refused";
+        case SigninOutcome::offline: return "offline";
+        case SigninOutcome::busy: return "busy";
+        case SigninOutcome::no_vault: return "no-vault";
+    }
+    return "offline";
+}
+
+SigninOutcome outcome_for(shared_signin::NetError error) {
+    return error == shared_signin::NetError::rejected ? SigninOutcome::refused : SigninOutcome::offline;
+}
+
+std::string signin_startup_handoff(const std::string& start_address) {
+    if (!shared_signin_enabled()) {
+        signin_log("start: off");
+        return start_address;
+    }
+    std::string folder = shared_signin::signin_dir();
+    SigninContext context = signin_context(std::move(folder));
+
+    // Before the lock, so that even a failed hand-off ignores sign-outs older than this start.
+    last_seen_signout_stamp.exchange(shared_signin::read_signed_out_at(context.folder), std::memory_order_relaxed);
+
+    auto handoff = hand_off(context, start_address);
+    if (handoff) {
+        signin_log("start: shared session \u2192 ticket hand-off");
+        return std::move(handoff).value();
+    }
+    signin_log("start: own sign-in (" + std::string(outcome_word(handoff.error())) + ")");
+    return start_address;
+}
+
+}  // namespace orvek::signin

@@ -20,10 +20,8 @@ void write_all(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return;  // nothing more can be written; readers then see a short stamp
         done += static_cast<std::size_t>(wrote);
     }
 }

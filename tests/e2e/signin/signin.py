@@ -150,6 +150,37 @@ class Commands(unittest.TestCase):
                     "[orvek-signin] forget: this app clears its cookies now",
                 ])
 
+    def test_other_callers_get_no_but_may_forget(self):
+        guarded = [["orvek_signin_state", {}], ["orvek_signin_mint", {"access": ACCESS}],
+                   ["orvek_signin_share", {"ticket": TICKET}], ["orvek_signin_forget_here", {}]]
+        with PanelServer() as server, DesktopSession(keyring=True) as desktop:
+            serve_signin(server)
+            loads = []
+
+            def panel(request):
+                loads.append(request)
+                if len(loads) == 1:
+                    return page("location.href = 'https://id.orvek.ir/elsewhere';")
+                return page("report(Object.assign({label: 'back'}, globals()));")
+            server.route(HOST, PANEL_PATH, handler=panel)
+            # The main window on another host of the maker, then a further window on the panel host.
+            server.page("id.orvek.ir", "/elsewhere", calls_page("other host", guarded, then="""
+  call('orvek_open_window', {url: 'https://app.orvek.ir/vantry', label: 'orvek-vantry-s'});"""))
+            server.page(HOST, "/vantry", calls_page("vantry", guarded + [["orvek_signin_forget", {}]]))
+            with desktop.start([PROGRAM]) as program:
+                no = [[name, {"error": "no"}] for name, _ in guarded]
+                self.assertEqual(server.wait_report(labelled("other host"), timeout=20)["outcomes"], no)
+                self.assertEqual(server.wait_report(labelled("vantry"), timeout=20)["outcomes"],
+                                 no + [["orvek_signin_forget", {"ok": False}]])
+                # The forget stamped a sign-out, which this program's own watcher acts on.
+                self.assertEqual(server.wait_report(labelled("back"), timeout=10)["href"], START)
+                self.assertEqual(sign_in_paths(server), [])
+                self.assertEqual(signin_lines(program), [
+                    "[orvek-signin] start: own sign-in (no-record)",
+                    "[orvek-signin] forget: no record",
+                    "[orvek-signin] signed out elsewhere: clearing this app's cookies and showing the sign-in wall",
+                ])
+
     def test_switched_off_the_commands_answer_without_work(self):
         with PanelServer() as server, DesktopSession(keyring=True) as desktop:
             serve_signin(server)

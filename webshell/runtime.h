@@ -1,6 +1,7 @@
 // The task runtime: worker threads for asynchronous command bodies and a separate pool
 // of blocking threads for jobs that wait (network, secret store, locks). Threads start
-// on first use. A task may wait for a job: that blocks a worker, never the main thread.
+// on first use. A task may wait for a job (that blocks a worker, never the main thread),
+// or hand the job a continuation, so that no worker waits at all.
 #pragma once
 
 #include <condition_variable>
@@ -76,6 +77,19 @@ public:
         return handle;
     }
 
+    // Runs `job` on a blocking thread, then `then(Result)` as a new task on a worker, so
+    // no worker waits for the job. A job that throws gives an error Result. Once the
+    // runtime has stopped, the job or its continuation is dropped unrun (with whatever
+    // it owns, such as a reply that then rejects its call).
+    template <class F, class Then>
+    void spawn_blocking_then(F job, Then then) {
+        using Value = JobValue<F>;
+        enqueue_blocking([this, job = std::move(job), then = std::move(then)]() mutable {
+            Result<Value> result = run_job<Value>(job);
+            spawn([then = std::move(then), result = std::move(result)]() mutable { then(std::move(result)); });
+        });
+    }
+
     // Stops taking work, drops queued work, waits for running work and joins all
     // threads. The destructor does the same.
     void shutdown();
@@ -83,6 +97,25 @@ public:
     bool running_on_worker() const;
 
 private:
+    template <class F>
+    using JobValue = std::conditional_t<std::is_void_v<std::invoke_result_t<F&>>, bool, std::invoke_result_t<F&>>;
+
+    template <class Value, class F>
+    static Result<Value> run_job(F& job) {
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+                job();
+                return Result<Value>(true);
+            } else {
+                return Result<Value>(job());
+            }
+        } catch (const std::exception& e) {
+            return Error(e.what());
+        } catch (...) {
+            return Error("the job failed");
+        }
+    }
+
     struct Pool {
         std::deque<Closure> queue;
         std::vector<std::thread> threads;

@@ -29,10 +29,21 @@ void start_task(Request& request, void (*body)(Request&)) {
     runtime.spawn([request = std::move(request), body]() mutable { body(request); });
 }
 
-void answer(Request& request, webshell::Result<JobResult> done) {
+// The job's outcome as the page's answer: "worker" when the job did not complete.
+void answer(Request& request, const webshell::Result<JobResult>& done) {
     if (!done) return void(request.reply().reject(kWorker));
     if (!*done) return void(request.reply().reject(std::string(error_text(done->error()))));
     request.reply().resolve(done->value());
+}
+
+// Hands `job` to a blocking thread and the request to its continuation, so the task
+// ends here and no worker waits for the job.
+template <class Job, class Then>
+void run_job_then(Request& request, Job job, Then then) {
+    webshell::Runtime& runtime = request.app().runtime();
+    runtime.spawn_blocking_then(std::move(job),
+                                [request = std::move(request), then = std::move(then)](
+                                    webshell::Result<JobResult> done) mutable { then(request, done); });
 }
 
 // The record-writing commands: `key` is the page's secret, handed to `job` untouched.
@@ -41,49 +52,46 @@ void run_record_job(Request& request, const char* key, JobResult (*job)(std::str
     if (!secret) return void(request.reply().reject(secret.error()));
     if (!is_main_panel_webview(request.window())) return void(request.reply().reject(kNotMainPanel));
     if (!shared_signin_enabled()) return void(request.reply().resolve(false));
-    std::string folder = shared_signin::signin_dir();
-    auto handle = request.app().runtime().spawn_blocking(
-        [job, folder = std::move(folder), secret = std::move(*secret)]() mutable {
+    run_job_then(
+        request,
+        [job, folder = shared_signin::signin_dir(), secret = std::move(*secret)]() mutable {
             return job(std::move(folder), std::move(secret));
-        });
-    answer(request, handle.wait());
+        },
+        answer);
 }
 
-// Both forget commands: whether a record existed, or the error text.
-webshell::Result<bool> signin_forget(const webshell::App& app) {
-    if (!shared_signin_enabled()) return false;
-    auto handle = app.runtime().spawn_blocking(
-        [folder = shared_signin::signin_dir()]() mutable { return signin_forget_job(std::move(folder)); });
-    auto done = handle.wait();
-    if (!done) return webshell::Error(kWorker);
-    if (!*done) return webshell::Error(std::string(error_text(done->error())));
-    return done->value();
+// Both forget commands: `forgotten` runs once the record is gone, with whether one existed.
+void run_forget_job(Request& request, void (*forgotten)(Request&, bool)) {
+    if (!shared_signin_enabled()) return forgotten(request, false);
+    run_job_then(
+        request, [folder = shared_signin::signin_dir()]() mutable { return signin_forget_job(std::move(folder)); },
+        [forgotten](Request& finished, const webshell::Result<JobResult>& done) {
+            if (!done || !*done) return answer(finished, done);
+            forgotten(finished, done->value());
+        });
 }
 
 void mint_task(Request& request) { run_record_job(request, "access", signin_mint_job); }
 void share_task(Request& request) { run_record_job(request, "ticket", signin_adopt_job); }
 
 void forget_task(Request& request) {
-    auto forgot = signin_forget(request.app());
-    if (!forgot) return void(request.reply().reject(forgot.error().text()));
-    request.reply().resolve(*forgot);
+    run_forget_job(request, [](Request& finished, bool existed) { finished.reply().resolve(existed); });
 }
 
 void forget_here_task(Request& request) {
     if (!is_main_panel_webview(request.window())) return void(request.reply().reject(kNotMainPanel));
-    auto forgot = signin_forget(request.app());
-    if (!forgot) return void(request.reply().reject(forgot.error().text()));
-
-    // Our own sign-out: the watcher need not act on it again.
-    last_seen_signout_stamp.exchange(shared_signin::read_signed_out_at(shared_signin::signin_dir()),
-                                     std::memory_order_relaxed);
-    signin_log("forget: this app clears its cookies now");
-    // Failures to clear or navigate are ignored: the answer is the forget job's flag.
-    if (const auto panel = weburl::parse(panel_start_address()))
-        clear_data_then_navigate(request.window(), *panel);
-    else
-        request.window().clear_website_data();
-    request.reply().resolve(*forgot);
+    run_forget_job(request, [](Request& finished, bool existed) {
+        // Our own sign-out: the watcher need not act on it again.
+        last_seen_signout_stamp.exchange(shared_signin::read_signed_out_at(shared_signin::signin_dir()),
+                                         std::memory_order_relaxed);
+        signin_log("forget: this app clears its cookies now");
+        // Failures to clear or navigate are ignored: the answer is the forget job's flag.
+        if (const auto panel = weburl::parse(panel_start_address()))
+            clear_data_then_navigate(finished.window(), *panel);
+        else
+            finished.window().clear_website_data();
+        finished.reply().resolve(existed);
+    });
 }
 
 }  // namespace

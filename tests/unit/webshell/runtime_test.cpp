@@ -28,6 +28,38 @@ TEST(Runtime, TasksRunOnWorkersAndMayWaitForBlockingJobs) {
     EXPECT_FALSE(runtime.running_on_worker());
 }
 
+TEST(Runtime, AContinuationFreesTheWorkerWhileItsJobWaits) {
+    // One worker: if the first task kept it while its job waits for the second task,
+    // the second task could never run.
+    webshell::Runtime runtime(1);
+    std::promise<void> second_ran;
+    auto second_ran_future = second_ran.get_future().share();
+    std::promise<std::string> finished;
+    ASSERT_TRUE(runtime.spawn([&] {
+        runtime.spawn_blocking_then(
+            [second_ran_future] {
+                if (second_ran_future.wait_for(10s) != std::future_status::ready) return std::string("starved");
+                return std::string("job result");
+            },
+            [&](webshell::Result<std::string> result) {
+                EXPECT_TRUE(runtime.running_on_worker());
+                finished.set_value(result ? *result : result.error().text());
+            });
+        ASSERT_TRUE(runtime.spawn([&] { second_ran.set_value(); }));
+    }));
+    EXPECT_EQ(finished.get_future().get(), "job result");
+}
+
+TEST(Runtime, AContinuationGetsTheJobsFailure) {
+    webshell::Runtime runtime(1);
+    std::promise<std::string> finished;
+    runtime.spawn_blocking_then([]() -> int { throw std::runtime_error("no network"); },
+                                [&](webshell::Result<int> result) {
+                                    finished.set_value(result ? "value" : result.error().text());
+                                });
+    EXPECT_EQ(finished.get_future().get(), "no network");
+}
+
 TEST(Runtime, BlockingJobsDoNotStarveEachOther) {
     // More waiting jobs than workers: the blocking pool grows so all finish.
     webshell::Runtime runtime(1, 16);

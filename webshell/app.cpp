@@ -78,7 +78,15 @@ bool App::on_main_thread() const { return core_->on_main_thread(); }
 
 bool App::loop_open() const { return core_->queue.is_open(); }
 
-Failure App::emit(std::string_view event, nlohmann::json payload) const {
+Failure App::emit(std::string_view event, const nlohmann::json& payload) const {
+    return emit_text(event, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+Failure App::emit(std::string_view event, const nlohmann::ordered_json& payload) const {
+    return emit_text(event, payload.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+Failure App::emit_text(std::string_view event, std::string payload) const {
     if (core_->on_main_thread()) {
         core_->emit_now(event, payload);
         return std::nullopt;

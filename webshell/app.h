@@ -46,7 +46,9 @@ public:
     bool on_main_thread() const;
 
     // Sends `event` with `payload` to every page that listens for it.
-    Failure emit(std::string_view event, nlohmann::json payload) const;
+    Failure emit(std::string_view event, const nlohmann::json& payload) const;
+    // The same, with the payload's keys in the order they were set.
+    Failure emit(std::string_view event, const nlohmann::ordered_json& payload) const;
 
     // Ends the event loop; run() then returns `code`.
     Failure exit(int code) const;
@@ -71,6 +73,7 @@ public:
 
 private:
     bool loop_open() const;
+    Failure emit_text(std::string_view event, std::string payload) const;
     bool manage_erased(std::type_index type, std::shared_ptr<void> value) const;
     std::shared_ptr<void> state_erased(std::type_index type) const;
 

@@ -136,7 +136,7 @@ void Core::on_message(WindowState& state, JSCValue* message, WebKitScriptMessage
     if (fallback) deliver(slot->id, *fallback);
 }
 
-void Core::emit_now(std::string_view event, const nlohmann::json& payload) {
+void Core::emit_now(std::string_view event, const std::string& data) {
     std::vector<std::shared_ptr<WindowState>> targets;
     {
         std::lock_guard lock(windows_mutex);
@@ -144,7 +144,6 @@ void Core::emit_now(std::string_view event, const nlohmann::json& payload) {
     }
     const std::string name = dump(nlohmann::json(std::string(event)));
     const std::string global = dump(nlohmann::json(context.config.api_global));
-    const std::string data = dump(payload);
     for (auto& state : targets) {
         auto handlers = state->event_handlers.find(event);
         if (!state->webview || handlers == state->event_handlers.end() || handlers->second.empty()) continue;

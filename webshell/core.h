@@ -112,7 +112,7 @@ struct Core : std::enable_shared_from_this<Core> {
     Result<Window> build_window(const WindowBuilder& builder);
     void on_message(WindowState& state, JSCValue* message, WebKitScriptMessageReply* reply);
     void deliver(std::uint64_t id, const Answer& answer);
-    void emit_now(std::string_view event, const nlohmann::json& payload);
+    void emit_now(std::string_view event, const std::string& payload);  // payload: JSON text
     const PageOrigin& page_origin(WindowState& state);
     void shutdown();
 };

@@ -66,4 +66,18 @@ Decoded<std::optional<double>> CommandArgs::optional_number(std::string_view key
     return Result::value(value->get<double>());
 }
 
+Decoded<std::optional<std::uint64_t>> CommandArgs::optional_unsigned(std::string_view key) const {
+    using Result = Decoded<std::optional<std::uint64_t>>;
+    auto looked_up = member(key);
+    if (auto* text = std::get_if<std::string>(&looked_up)) return Result::failure(std::move(*text));
+    const nlohmann::json* value = std::get<const nlohmann::json*>(looked_up);
+    if (value == nullptr || value->is_null()) return Result::value(std::nullopt);
+    if (value->is_number_unsigned()) return Result::value(value->get<std::uint64_t>());
+    if (value->is_number_integer())
+        return Result::failure(failure(key, "invalid value: a negative number, expected a non-negative integer"));
+    if (value->is_number_float())
+        return Result::failure(failure(key, "invalid type: a fraction, expected a non-negative integer"));
+    return Result::failure(failure(key, mismatch(*value, "a non-negative integer")));
+}
+
 }  // namespace orvek

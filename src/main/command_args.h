@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,8 @@ public:
     // Missing or JSON null: absent.
     Decoded<std::optional<std::string>> optional_string(std::string_view key) const;
     Decoded<std::optional<double>> optional_number(std::string_view key) const;
+    // A whole number from 0 to 2^64 - 1; negative numbers and fractions fail.
+    Decoded<std::optional<std::uint64_t>> optional_unsigned(std::string_view key) const;
 
 private:
     explicit CommandArgs(std::string_view command) : command_(command), body_(nullptr) {}

@@ -5,6 +5,7 @@
 #include "src/main/app_copy_command.h"
 #include "src/main/gate_commands.h"
 #include "src/main/speech_commands.h"
+#include "src/main/update_commands.h"
 #include "src/main/window_commands.h"
 #include "src/signin/signin_commands.h"
 
@@ -16,8 +17,6 @@ struct Entry {
     CommandBody body;
 };
 
-// The self-update commands join this table with their bodies; until then the shell
-// answers them "Command {} not found".
 constexpr std::array kCommands = {
     Entry{"tts_stop", tts_stop},
     Entry{"tts_speak", tts_speak},
@@ -26,6 +25,9 @@ constexpr std::array kCommands = {
     Entry{"orvek_gate_show", orvek_gate},
     Entry{"orvek_app_ready", orvek_app_ready},
     Entry{"orvek_open_app_window", orvek_open_app_window},
+    Entry{"orvek_update_begin", orvek_update_begin},
+    Entry{"orvek_update_chunk", orvek_update_chunk},
+    Entry{"orvek_update_install", orvek_update_install},
     Entry{"orvek_signin_state", signin::orvek_signin_state},
     Entry{"orvek_signin_mint", signin::orvek_signin_mint},
     Entry{"orvek_signin_share", signin::orvek_signin_share},

@@ -9,6 +9,7 @@
 #include "src/main/main_panel_check.h"
 #include "src/main/media_permissions.h"
 #include "src/main/page_scripts.h"
+#include "src/main/update_slot.h"
 #include "src/signin/signin_switch.h"
 #include "src/signin/signout_watcher.h"
 #include "src/signin/startup_handoff.h"
@@ -39,6 +40,7 @@ std::optional<std::string> host_of(const std::string& address) {
 }  // namespace
 
 webshell::Failure setup_app(webshell::App& app, SetupCapture capture) {
+    app.manage(std::make_shared<UpdateSlot>());
     const std::string& start_address = *capture.start_address;
     // The page scripts keep the start address, whatever the hand-off chooses to load.
     const std::string address_to_load = signin::signin_startup_handoff(start_address);

@@ -1,0 +1,87 @@
+#include "src/main/update_base64.h"
+
+#include <array>
+
+namespace orvek {
+namespace {
+
+constexpr std::int8_t kBad = -1;
+constexpr std::int8_t kSkip = -2;
+constexpr std::int8_t kEnd = -3;
+
+constexpr std::array<std::int8_t, 256> make_table() {
+    std::array<std::int8_t, 256> table{};
+    table.fill(kBad);
+    for (int i = 0; i < 26; ++i) {
+        table['A' + i] = static_cast<std::int8_t>(i);
+        table['a' + i] = static_cast<std::int8_t>(26 + i);
+    }
+    for (int i = 0; i < 10; ++i) table['0' + i] = static_cast<std::int8_t>(52 + i);
+    table['+'] = 62;
+    table['/'] = 63;
+    for (unsigned char c : {'\t', '\n', '\r', ' '}) table[c] = kSkip;
+    table['='] = kEnd;
+    return table;
+}
+constexpr auto kTable = make_table();
+
+// The 16-bit accumulator and its bit count, carried across the symbols of one text.
+struct Bits {
+    std::uint16_t accumulator = 0;
+    unsigned count = 0;
+
+    // True when the symbol completed a byte, then in `out`.
+    bool push(std::uint8_t value, std::uint8_t& out) {
+        accumulator = static_cast<std::uint16_t>(accumulator * 64u + value);
+        if (count < 2) {
+            count += 6;
+            return false;
+        }
+        count -= 2;
+        out = static_cast<std::uint8_t>(accumulator >> count);
+        return true;
+    }
+};
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> decode_chunk_base64(std::string_view text) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size() / 4 * 3 + 3);
+    Bits bits;
+    for (char c : text) {
+        const std::int8_t value = kTable[static_cast<unsigned char>(c)];
+        if (value >= 0) {
+            std::uint8_t byte;
+            if (bits.push(static_cast<std::uint8_t>(value), byte)) bytes.push_back(byte);
+        } else if (value == kEnd) {
+            break;
+        } else if (value == kBad) {
+            return std::nullopt;
+        }
+    }
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> decode_base64_exact(std::string_view text, std::size_t size) {
+    const std::size_t symbols = (size * 8 + 5) / 6;
+    const std::size_t padded = (size + 2) / 3 * 4;
+    if (text.size() != padded) return std::nullopt;
+    for (std::size_t i = symbols; i < padded; ++i)
+        if (text[i] != '=') return std::nullopt;
+
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(size);
+    Bits bits;
+    for (char c : text.substr(0, symbols)) {
+        const std::int8_t value = kTable[static_cast<unsigned char>(c)];
+        if (value < 0) return std::nullopt;
+        std::uint8_t byte;
+        if (bits.push(static_cast<std::uint8_t>(value), byte)) bytes.push_back(byte);
+    }
+    // Canonical form: the bits of the last symbol that no byte used are zero.
+    if ((bits.accumulator & ((1u << bits.count) - 1)) != 0) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace orvek

@@ -1,0 +1,152 @@
+#include "src/main/update_commands.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <variant>
+
+#include "src/main/child_process.h"
+#include "src/main/installer_name.h"
+#include "src/main/installer_signature.h"
+#include "src/main/update_base64.h"
+#include "src/main/update_folder.h"
+#include "src/main/update_keys.h"
+#include "src/main/update_slot.h"
+
+namespace orvek {
+namespace {
+
+constexpr auto kExitDelay = std::chrono::milliseconds(900);
+
+std::vector<std::string> installer_command(const std::string& path, InstallerKind kind) {
+    switch (kind) {
+        case InstallerKind::windows_setup: return {path, "/S", "/UPDATE", "/R"};
+        case InstallerKind::appimage: return {path};
+        case InstallerKind::package: break;
+    }
+    return {"xdg-open", path};
+}
+
+// The setup step registers the slot before any page exists; without it the state is as
+// unusable as a poisoned one.
+std::shared_ptr<UpdateSlot> slot_of(webshell::Request& request) {
+    auto slot = request.state<UpdateSlot>();
+    if (!slot) request.reply().reject("state poisoned");
+    return slot;
+}
+
+// The download when it is complete, else the answer that refuses it.
+webshell::Result<OpenedDownload> complete_download(const PendingDownload& download) {
+    const auto folder = open_update_folder(download.folder, FolderOpen::existing);
+    auto file = folder ? open_download(folder->get(), download.name) : webshell::Result<OpenedDownload>(folder.error());
+    if (!file && file.error().text() == kFolderNotPrivate) return file.error();
+    if (!file || file->size == 0 || file->size != download.received) return webshell::Error("incomplete download");
+    if (download.total != 0 && download.total != download.received) return webshell::Error("size mismatch");
+    return file;
+}
+
+}  // namespace
+
+void orvek_update_begin(webshell::Request& request) {
+    const auto args = args_of(request);
+    const auto filename = args.required_string("filename");
+    if (!filename) return void(request.reply().reject(filename.error()));
+    const auto total = args.optional_unsigned("total");
+    if (!total) return void(request.reply().reject(total.error()));
+    auto signature = args.optional_string("signature");
+    if (!signature) return void(request.reply().reject(signature.error()));
+    const auto slot = slot_of(request);
+    if (!slot) return;
+
+    auto cleaned = clean_installer_name(*filename);
+    if (auto* bad = std::get_if<BadInstallerName>(&cleaned)) return void(request.reply().reject(bad->text));
+    PendingDownload download{update_folder_path(), std::get<std::string>(std::move(cleaned)), (*total).value_or(0), 0,
+                             std::move(*signature)};
+
+    const auto folder = open_update_folder(download.folder, FolderOpen::create);
+    if (!folder) return void(request.reply().reject(folder.error().text()));
+    if (auto failed = create_download(folder->get(), download.name))
+        return void(request.reply().reject(failed->text()));
+
+    std::string path = download.path();
+    {
+        std::lock_guard lock(slot->mutex);
+        slot->pending = std::move(download);
+    }
+    request.reply().resolve(std::move(path));
+}
+
+void orvek_update_chunk(webshell::Request& request) {
+    const auto data = args_of(request).required_string("data");
+    if (!data) return void(request.reply().reject(data.error()));
+    const auto bytes = decode_chunk_base64(*data);
+    if (!bytes) return void(request.reply().reject("bad base64"));
+    const auto slot = slot_of(request);
+    if (!slot) return;
+
+    UpdateProgress progress;
+    {
+        // Held across the file work, so chunks append in the order they are counted.
+        std::lock_guard lock(slot->mutex);
+        if (!slot->pending) return void(request.reply().reject("no download in progress"));
+        PendingDownload& download = *slot->pending;
+        const auto folder = open_update_folder(download.folder, FolderOpen::existing);
+        if (!folder) return void(request.reply().reject(folder.error().text()));
+        if (auto failed = append_download(folder->get(), download.name, *bytes))
+            return void(request.reply().reject(failed->text()));
+        download.received += bytes->size();
+        progress.received = download.received;
+        progress.total = download.total;
+    }
+    progress.percent = update_percent(progress.received, progress.total);
+    static_cast<void>(emit_update_progress(request.app(), progress));  // a lost event changes nothing
+    request.reply().resolve(progress.received);
+}
+
+void orvek_update_install(webshell::Request& request) {
+    const auto slot = slot_of(request);
+    if (!slot) return;
+    std::optional<PendingDownload> download;
+    {
+        std::lock_guard lock(slot->mutex);
+        download = slot->pending;
+    }
+    if (!download) return void(request.reply().reject("no download in progress"));
+
+    auto file = complete_download(*download);
+    if (!file) return void(request.reply().reject(file.error().text()));
+
+    const SignatureCheck check =
+        check_installer_signature(file->fd.get(), file->size, download->signature, trusted_update_keys());
+    if (check != SignatureCheck::genuine)
+        return void(request.reply().reject(std::string(signature_failure_text(check))));
+
+    const std::string path = download->path();
+    const InstallerKind kind = installer_kind(download->name);
+    if (kind == InstallerKind::appimage) static_cast<void>(::fchmod(file->fd.get(), 0755));  // a failure is ignored
+    file->fd.reset();
+
+    const auto started = start_program(installer_command(path, kind), ChildOutput::discard);
+    if (const auto* failed = std::get_if<StartFailed>(&started))
+        return void(request.reply().reject("Failed to start installer: " + failed->text));
+    reap_when_done(std::get<Started>(started).pid);
+    std::thread(exit_after_install, request.app()).detach();
+    request.reply().resolve(path);
+}
+
+webshell::Failure emit_update_progress(const webshell::App& app, const UpdateProgress& progress) {
+    return app.emit(kUpdateProgressEvent, to_json(progress));
+}
+
+void exit_after_install(webshell::App app) {
+    std::this_thread::sleep_for(kExitDelay);
+    if (!app.exit(0)) return;
+    // The loop is gone: the shell has cleaned up on its way out; end here with 0.
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+}  // namespace orvek

@@ -1,0 +1,94 @@
+#include "src/main/update_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "shared-signin/src/net/signin_dir.h"
+
+namespace orvek {
+namespace {
+
+webshell::Error system_error(int error) { return webshell::Error(std::strerror(error)); }
+
+bool is_own(const struct stat& st) { return st.st_uid == ::geteuid(); }
+
+// A symbolic link, a FIFO or another user's file in its place is never written through.
+constexpr int kFileFlags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+
+webshell::Result<OpenedDownload> open_own_file(int folder_fd, const std::string& name, int flags, mode_t mode = 0) {
+    UniqueFd fd(::openat(folder_fd, name.c_str(), flags | kFileFlags, mode));
+    if (!fd.valid()) return system_error(errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return system_error(errno);
+    if (!S_ISREG(st.st_mode)) return system_error(EINVAL);
+    if (!is_own(st)) return webshell::Error(kFolderNotPrivate);
+    return OpenedDownload{std::move(fd), static_cast<std::uint64_t>(st.st_size)};
+}
+
+}  // namespace
+
+std::string update_folder_path() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string name = "orvek-update-" + std::to_string(::geteuid());
+    return shared_signin::join_path(tmpdir != nullptr ? tmpdir : "/tmp", name);
+}
+
+webshell::Result<UniqueFd> open_update_folder(const std::string& folder, FolderOpen how) {
+    if (how == FolderOpen::create) {
+        const std::filesystem::path parent = std::filesystem::path(folder).parent_path();
+        std::error_code ignored;  // a parent that cannot be made fails the mkdir below
+        if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return system_error(errno);
+    }
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) {
+        const int error = errno;
+        struct stat st {};
+        // A link, a file, or a folder of another user that we may not even enter.
+        if (error == ELOOP || error == ENOTDIR ||
+            (::lstat(folder.c_str(), &st) == 0 && (!S_ISDIR(st.st_mode) || !is_own(st))))
+            return webshell::Error(kFolderNotPrivate);
+        return system_error(error);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return system_error(errno);
+    if (!S_ISDIR(st.st_mode) || !is_own(st)) return webshell::Error(kFolderNotPrivate);
+    if ((st.st_mode & 07777) != 0700 && ::fchmod(fd.get(), 0700) != 0) return system_error(errno);
+    return fd;
+}
+
+webshell::Failure create_download(int folder_fd, const std::string& name) {
+    // Truncated only once it is known to be this user's own file.
+    auto file = open_own_file(folder_fd, name, O_WRONLY | O_CREAT, 0600);
+    if (!file) return file.error();
+    if (::ftruncate(file->fd.get(), 0) != 0) return system_error(errno);
+    // A name used before may have been made executable by an earlier start.
+    if (::fchmod(file->fd.get(), 0600) != 0) return system_error(errno);
+    return std::nullopt;
+}
+
+webshell::Failure append_download(int folder_fd, const std::string& name, std::span<const std::uint8_t> bytes) {
+    auto file = open_own_file(folder_fd, name, O_WRONLY | O_APPEND);
+    if (!file) return file.error();
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(file->fd.get(), bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return system_error(errno);
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return std::nullopt;
+}
+
+webshell::Result<OpenedDownload> open_download(int folder_fd, const std::string& name) {
+    return open_own_file(folder_fd, name, O_RDONLY);
+}
+
+}  // namespace orvek

@@ -58,3 +58,27 @@ TEST(CommandArgs, RawBytesFailEveryKey) {
 
 }  // namespace
 }  // namespace orvek
+
+namespace orvek {
+namespace {
+
+TEST(CommandArgs, OptionalUnsignedIsAWholeNonNegativeNumber) {
+    const nlohmann::json body = nlohmann::json::parse(
+        R"({"zero": 0, "big": 18446744073709551615, "none": null, "neg": -1, "half": 1.5, "text": "3"})");
+    const CommandArgs args("orvek_update_begin", body);
+    EXPECT_EQ(**args.optional_unsigned("zero"), 0u);
+    EXPECT_EQ(**args.optional_unsigned("big"), 18446744073709551615ULL);
+    EXPECT_FALSE(*args.optional_unsigned("none"));
+    EXPECT_FALSE(*args.optional_unsigned("missing"));
+    const std::pair<std::string_view, std::string> failures[] = {
+        {"neg", "invalid value: a negative number, expected a non-negative integer"},
+        {"half", "invalid type: a fraction, expected a non-negative integer"},
+        {"text", "invalid type: a string, expected a non-negative integer"},
+    };
+    for (const auto& [key, message] : failures)
+        EXPECT_EQ(args.optional_unsigned(key).error(),
+                  "invalid args `" + std::string(key) + "` for command `orvek_update_begin`: " + message);
+}
+
+}  // namespace
+}  // namespace orvek

@@ -1,6 +1,11 @@
 """Pages of the test panel for the product's end-to-end tests, and small helpers."""
+import collections
+import itertools
 import json
 import os
+import threading
+
+from ovtest import Response
 
 PROGRAM = os.environ.get("LUMASET", "")
 START = "https://app.orvek.ir/app/lumaset?standalone=1&sv=1.0.0.15"
@@ -59,3 +64,49 @@ def calls_page(label, calls, then=""):
 
 def labelled(label):
     return lambda report: isinstance(report, dict) and report.get("label") == label
+
+
+def driven_page(who, prelude=""):
+    """Runs `prelude` (JavaScript, awaited), reports its globals, then runs each call the test
+    queues for `who` and reports the outcome."""
+    return page(f"""
+(async function () {{
+  var who = {json.dumps(who)};
+  {prelude}
+  await report(Object.assign({{label: who, ready: true}}, globals()));
+  for (;;) {{
+    var item = null;
+    try {{ item = await (await fetch('/__next?who=' + who, {{cache: 'no-store'}})).json(); }} catch (e) {{}}
+    if (!item) {{ await new Promise(function (done) {{ setTimeout(done, 50); }}); continue; }}
+    report({{label: who, step: item.step, outcome: await call(item.cmd, item.args)}});
+  }}
+}})();
+""")
+
+
+class Driver:
+    """Queues command calls for the driven pages and waits for their outcomes."""
+
+    def __init__(self, server, host="app.orvek.ir"):
+        self.server = server
+        self.queues = collections.defaultdict(collections.deque)
+        self.lock = threading.Lock()
+        self.steps = itertools.count(1)
+        server.route(host, "/__next", handler=self._next)
+
+    def _next(self, request):
+        with self.lock:
+            queue = self.queues[request.args["who"][0]]
+            item = queue.popleft() if queue else None
+        return Response(200, json.dumps(item).encode(), "application/json", {"Cache-Control": "no-store"})
+
+    def send(self, who, cmd, args=None):
+        step = next(self.steps)
+        with self.lock:
+            self.queues[who].append({"step": step, "cmd": cmd, "args": {} if args is None else args})
+        return step
+
+    def call(self, who, cmd, args=None):
+        step = self.send(who, cmd, args)
+        return self.server.wait_report(lambda r: isinstance(r, dict) and r.get("step") == step,
+                                       timeout=20)["outcome"]

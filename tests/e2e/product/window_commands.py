@@ -1,62 +1,14 @@
 """orvek_window_ctl and orvek_open_window, seen from pages of the real program and from
 the window manager."""
-import collections
-import itertools
-import json
-import threading
 import time
 import unittest
 
-from ovtest import DesktopSession, PanelServer, Response, wait_until
-from product_pages import PANEL_PATH, PROGRAM, START, calls_page, labelled, page
+from ovtest import DesktopSession, PanelServer, wait_until
+from product_pages import PANEL_PATH, PROGRAM, START, Driver, calls_page, driven_page, labelled, page
 
 HOST = "app.orvek.ir"
 MAKER_TITLE = "\u0627\u0648\u0631\u06a9"
 SCREEN = (1920, 1080)
-
-
-def driven_page(who):
-    """Reports its globals, then runs each call the test queues for `who` and reports the outcome."""
-    return page(f"""
-(async function () {{
-  var who = {json.dumps(who)};
-  await report(Object.assign({{label: who, ready: true}}, globals()));
-  for (;;) {{
-    var item = null;
-    try {{ item = await (await fetch('/__next?who=' + who, {{cache: 'no-store'}})).json(); }} catch (e) {{}}
-    if (!item) {{ await new Promise(function (done) {{ setTimeout(done, 50); }}); continue; }}
-    report({{label: who, step: item.step, outcome: await call(item.cmd, item.args)}});
-  }}
-}})();
-""")
-
-
-class Driver:
-    """Queues command calls for the driven pages and waits for their outcomes."""
-
-    def __init__(self, server):
-        self.server = server
-        self.queues = collections.defaultdict(collections.deque)
-        self.lock = threading.Lock()
-        self.steps = itertools.count(1)
-        server.route(HOST, "/__next", handler=self._next)
-
-    def _next(self, request):
-        with self.lock:
-            queue = self.queues[request.args["who"][0]]
-            item = queue.popleft() if queue else None
-        return Response(200, json.dumps(item).encode(), "application/json", {"Cache-Control": "no-store"})
-
-    def send(self, who, cmd, args=None):
-        step = next(self.steps)
-        with self.lock:
-            self.queues[who].append({"step": step, "cmd": cmd, "args": {} if args is None else args})
-        return step
-
-    def call(self, who, cmd, args=None):
-        step = self.send(who, cmd, args)
-        return self.server.wait_report(lambda r: isinstance(r, dict) and r.get("step") == step,
-                                       timeout=20)["outcome"]
 
 
 def centred(window):

@@ -293,6 +293,17 @@ class SelfUpdate(unittest.TestCase):
             self.assertEqual(run, {"argv": [path], "streams": ["/dev/null"] * 3})
         self.assertTrue(os.path.exists(path))  # no download is ever deleted
 
+    def test_a_signed_exe_gets_its_switches(self):
+        self.start(SIGNED_PROGRAM)
+        content = RECORDER.encode()
+        path = self.upload("Setup.EXE", content, self.sign(content))
+        os.chmod(path, 0o755)  # as on a system that can run it; the program leaves it 0600
+        self.assertEqual(self.call("orvek_update_install"), ok(path))
+        self.assertEqual(self.program.wait(10), 0)
+        wait_until(lambda: self.installer_runs(), timeout=5, message="installer run")
+        self.assertEqual(self.installer_runs(), [{"argv": [path, "/S", "/UPDATE", "/R"],
+                                                  "streams": ["/dev/null"] * 3}])
+
     def test_a_signed_package_goes_to_xdg_open(self):
         self.start(SIGNED_PROGRAM)
         path = self.upload("orvek_1.0.1_amd64.deb", b"!<arch>\n", self.sign(b"!<arch>\n"))

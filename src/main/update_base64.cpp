@@ -46,20 +46,21 @@ struct Bits {
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> decode_chunk_base64(std::string_view text) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(text.size() / 4 * 3 + 3);
+    // Sized up front and cut to what was written: no growth checks in the loop.
+    std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
+    std::size_t written = 0;
     Bits bits;
     for (char c : text) {
         const std::int8_t value = kTable[static_cast<unsigned char>(c)];
         if (value >= 0) {
-            std::uint8_t byte;
-            if (bits.push(static_cast<std::uint8_t>(value), byte)) bytes.push_back(byte);
+            if (bits.push(static_cast<std::uint8_t>(value), bytes[written])) ++written;
         } else if (value == kEnd) {
             break;
         } else if (value == kBad) {
             return std::nullopt;
         }
     }
+    bytes.resize(written);
     return bytes;
 }
 

@@ -299,6 +299,14 @@ Result<std::string> Window::url() const {
     return std::move(**answer);
 }
 
+std::optional<std::string> committed_address(WebKitWebView* webview) {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(webview));
+    const auto* state =
+        static_cast<std::shared_ptr<WindowState>*>(g_object_get_data(G_OBJECT(toplevel), "webshell-state"));
+    if (state == nullptr || (*state)->webview != webview) return std::nullopt;
+    return (*state)->committed.address();
+}
+
 Failure Window::with_webview(std::function<void(WebKitWebView*)> fn) const {
     return post_op(*core_, state_, [fn = std::move(fn)](WindowState& s) { fn(s.webview); });
 }

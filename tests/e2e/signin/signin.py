@@ -90,8 +90,15 @@ def stored_record(desktop):
     return json.loads(found) if found else None
 
 
+def redacted(text):
+    """A failing assertion prints what it compared: no secret may stand in it."""
+    for secret in SECRETS:
+        text = text.replace(secret, "<secret>")
+    return text
+
+
 def signin_lines(program):
-    return [line for line in program.stderr().splitlines() if line.startswith("[orvek-signin] ")]
+    return [line for line in redacted(program.stderr()).splitlines() if line.startswith("[orvek-signin] ")]
 
 
 def sign_in_paths(server):

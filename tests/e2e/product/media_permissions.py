@@ -83,8 +83,8 @@ PENDING_PROBE = ASKING + """
 (async function () {
   var how = new URLSearchParams(location.search).get('how');
   await report({label: 'old page ready'});
-  if (how === 'page') location.href = START;
-  await new Promise(function (done) { setTimeout(done, how === 'page' ? 1500 : 4000); });
+  if (how === 'redirect') location.href = '/bounce';
+  await new Promise(function (done) { setTimeout(done, how === 'program' ? 4000 : 1500); });
   var asked_at = Date.now();
   var seen = await asked();
   // A keep-alive request still goes out while a load is pending.
@@ -101,10 +101,11 @@ class PendingLoad(unittest.TestCase):
     """Requests are judged by the document committed in the main frame, not by the address
     of a load still in progress: a page off the panel host gets nothing while a load of the
     panel host is held back, whether the program started that load (the sign-out
-    watcher's reload) or the page did."""
+    watcher's reload) or the page did (its own address redirects to the panel host, and
+    the web view's address follows the redirect at once)."""
 
     def test_a_page_off_the_panel_host_is_refused_while_the_panel_loads(self):
-        for how in ("program", "page"):
+        for how in ("program", "redirect"):
             with self.subTest(how=how), PanelServer() as server, DesktopSession(capture_devices=True) as desktop:
                 loads, held = [], {}
 
@@ -118,8 +119,8 @@ class PendingLoad(unittest.TestCase):
                     return page(SETTLED)
 
                 server.route("app.orvek.ir", PANEL_PATH, handler=panel)
-                server.page("id.orvek.ir", "/pending",
-                            page(PENDING_PROBE.replace("START", repr(START))))
+                server.route("id.orvek.ir", "/bounce", body="", status=302, headers={"Location": START})
+                server.page("id.orvek.ir", "/pending", page(PENDING_PROBE))
                 folder = desktop.path("signin")
                 os.makedirs(folder, mode=0o700)
                 with desktop.start([PROGRAM], env={"ORVEK_SIGNIN_DIR": folder}):
@@ -134,7 +135,7 @@ class PendingLoad(unittest.TestCase):
 
                 self.assertEqual((settled["geolocation"], settled["camera"]), ("code 2", "stream"))
                 # After a sign-out the old page may be gone before the reload; if it asked, it got nothing.
-                if how == "page" or old:
+                if how != "program" or old:
                     self.assertEqual(len(old), 1, "the old page's answers")
                     self.assertGreater(old[0]["asked_at"], held["at"] * 1000, "asked before the held load began")
                     self.assertLess(old_arrived[0], held["released"], "answered after the held load ended")

@@ -66,8 +66,18 @@
     });
   }
 
+  // The first MAX_TEXT UTF-16 units, one fewer when the cut would split a surrogate
+  // pair: a lone half makes the call invalid JSON for the native side.
+  function cutText(text) {
+    if (text.length <= MAX_TEXT) return text;
+    var end = MAX_TEXT;
+    var last = text.charCodeAt(end - 1);
+    if (last >= 0xd800 && last <= 0xdbff) end -= 1;
+    return text.slice(0, end);
+  }
+
   function speak(data) {
-    var text = typeof data.text === "string" ? data.text.slice(0, MAX_TEXT).trim() : "";
+    var text = typeof data.text === "string" ? cutText(data.text).trim() : "";
     if (!text) return;
     var lang = typeof data.lang === "string" ? data.lang : DEFAULT_LANG;
     var rate = data.rate;

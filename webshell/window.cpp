@@ -12,6 +12,9 @@ namespace {
 
 using detail::WindowState;
 
+// The GTK window's object data that holds its state.
+constexpr const char* kStateKey = "webshell-state";
+
 int logical(double v) { return static_cast<int>(std::lround(std::clamp(v, 1.0, 1.0e6))); }
 
 void notify(WindowState& state, WindowEvent event) {
@@ -154,7 +157,7 @@ Result<Window> detail::Core::build_window(const WindowBuilder& builder) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     g_object_set_data_full(G_OBJECT(window), "webshell-window", message_context,
                            [](gpointer p) { delete static_cast<MessageContext*>(p); });
-    g_object_set_data_full(G_OBJECT(window), "webshell-state", new std::shared_ptr<WindowState>(state),
+    g_object_set_data_full(G_OBJECT(window), kStateKey, new std::shared_ptr<WindowState>(state),
                            [](gpointer p) { delete static_cast<std::shared_ptr<WindowState>*>(p); });
     const std::string signal = std::string("script-message-with-reply-received::") + kChannelName;
     g_signal_connect(state->content.get(), signal.c_str(), G_CALLBACK(on_script_message), message_context);
@@ -297,6 +300,14 @@ Result<std::string> Window::url() const {
     if (!answer) return answer.error();
     if (!*answer) return Error("the window \"" + state_->label + "\" is closed");
     return std::move(**answer);
+}
+
+std::optional<std::string> committed_address(WebKitWebView* webview) {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(webview));
+    const auto* state =
+        static_cast<std::shared_ptr<WindowState>*>(g_object_get_data(G_OBJECT(toplevel), kStateKey));
+    if (state == nullptr || (*state)->webview != webview) return std::nullopt;
+    return (*state)->committed.address();
 }
 
 Failure Window::with_webview(std::function<void(WebKitWebView*)> fn) const {

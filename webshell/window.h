@@ -71,6 +71,11 @@ private:
     std::shared_ptr<detail::WindowState> state_;
 };
 
+// The address of the document committed in the main frame of a window's native web view
+// (as Window::url gives it), for handlers that receive only the web view; main thread
+// only. Nothing before the first commit, or for a web view that is no window's.
+std::optional<std::string> committed_address(WebKitWebView* webview);
+
 // What a window shows: an external address, or a path on the application's asset
 // scheme ("index.html").
 struct AssetPath {

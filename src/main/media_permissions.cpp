@@ -4,15 +4,18 @@
 
 #include <cstring>
 
+#include "webshell/window.h"
 #include "weburl/url.h"
 
 namespace orvek {
 namespace {
 
+// Judged by the committed document, like every call of a page: during a load the web
+// view's own address is already the new one while the old document still runs.
 bool is_panel_host_page(WebKitWebView* webview, const char* panel_host) {
-    const char* address = webkit_web_view_get_uri(webview);
-    if (address == nullptr || panel_host == nullptr) return false;
-    const auto parsed = weburl::parse(address);
+    const auto address = webshell::committed_address(webview);
+    if (!address || panel_host == nullptr) return false;
+    const auto parsed = weburl::parse(*address);
     if (!parsed || !parsed->has_host()) return false;
     return parsed->hostname() == panel_host;
 }

@@ -73,10 +73,14 @@ void open_window_task(webshell::Request& request) {
 
     const std::string label = further_window_label(*label_arg);
     const webshell::App& app = request.app();
-    if (const auto existing = app.window(label)) {
-        (void)existing->show();
-        (void)existing->focus();
-        return void(request.reply().resolve(nullptr));
+    const auto existing = app.window(label);
+    switch (further_window_label_use(label, existing.has_value())) {
+        case LabelUse::bring_to_front:
+            (void)existing->show();
+            (void)existing->focus();
+            return void(request.reply().resolve(nullptr));
+        case LabelUse::refuse: return void(request.reply().reject(std::string(kReservedLabelRefused)));
+        case LabelUse::build: break;
     }
 
     const InnerSize size = new_window_size(*width, *height);

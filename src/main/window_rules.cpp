@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "src/main/main_panel_check.h"
+
 namespace orvek {
 namespace {
 
@@ -64,6 +66,11 @@ std::string further_window_label(std::optional<std::string_view> label) {
         if (kept.size() == kMaxLabelLength) break;
     }
     return kept.empty() ? std::string(kFurtherWindowLabel) : kept;
+}
+
+LabelUse further_window_label_use(std::string_view label, bool window_open) {
+    if (window_open) return LabelUse::bring_to_front;
+    return label == kMainWindowLabel ? LabelUse::refuse : LabelUse::build;
 }
 
 std::string further_window_title(std::optional<std::string_view> title) {

@@ -37,6 +37,13 @@ inline constexpr std::string_view kFurtherWindowTitle = "اورک";
 // gives "orvek-game".
 std::string further_window_label(std::optional<std::string_view> label);
 
+// What orvek_open_window does with a filtered label. The main window's label belongs to
+// the window that start-up builds: while it is open it comes to the front, and no page
+// ever builds another window of that label, which would pass the main window's checks.
+enum class LabelUse { bring_to_front, build, refuse };
+LabelUse further_window_label_use(std::string_view label, bool window_open);
+inline constexpr std::string_view kReservedLabelRefused = "orvek_open_window: reserved label";
+
 // The given title unchanged (empty included), else the maker's name.
 std::string further_window_title(std::optional<std::string_view> title);
 

@@ -87,7 +87,7 @@ void forget_here_task(Request& request) {
         signin_log("forget: this app clears its cookies now");
         // Failures to clear or navigate are ignored: the answer is the forget job's flag.
         if (const auto panel = weburl::parse(panel_start_address()))
-            clear_data_then_navigate(finished.window(), *panel);
+            wipe_and_load(finished.window(), *panel);
         else
             finished.window().clear_website_data();
         finished.reply().resolve(existed);

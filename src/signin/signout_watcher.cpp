@@ -20,7 +20,7 @@ bool check_signed_out_elsewhere(const webshell::Window& main_window, const std::
     if (stamp > last_seen_signout_stamp.load(std::memory_order_relaxed)) {
         last_seen_signout_stamp.exchange(stamp, std::memory_order_relaxed);
         signin_log("signed out elsewhere: clearing this app's cookies and showing the sign-in wall");
-        if (const auto start = weburl::parse(start_address)) return !clear_data_then_navigate(main_window, *start);
+        if (const auto start = weburl::parse(start_address)) return !wipe_and_load(main_window, *start);
         main_window.clear_website_data();  // a failure is ignored
     }
     return main_window.url().ok();

@@ -6,10 +6,11 @@
 
 namespace orvek::signin {
 
-// Clears every kind of website data of any age of the window's web view, then navigates
-// it to `url` once the clearing has finished (a failed clearing still navigates), so
-// the page cannot read the data it is meant to lose. Fails only when the request cannot
-// be posted to the event loop; the caller does not wait.
-webshell::Failure clear_data_then_navigate(const webshell::Window& window, const weburl::Url& url);
+// Takes the window's page down first (an empty page, committed), so the old document can
+// write nothing more; then clears every kind of website data of any age; then loads
+// `url` (also when the clearing failed). A window that closes meanwhile ends it. A wipe
+// asked for while another is on its way joins it. Fails only when the request cannot be
+// posted to the event loop; the caller does not wait.
+webshell::Failure wipe_and_load(const webshell::Window& window, const weburl::Url& url);
 
 }  // namespace orvek::signin

@@ -200,6 +200,34 @@ class WindowCommands(unittest.TestCase):
         game.close()
         self.assertEqual(self.program.wait(10), 0)
 
+    def test_no_page_makes_a_second_main_window(self):
+        # A page that reports whether it passes the main window's caller checks.
+        checks = [["orvek_app_ready", {}], ["orvek_gate_show", {}], ["orvek_signin_state", {}]]
+        self.server.page(HOST, "/claimed", calls_page("claimed", checks))
+        self.server.page(HOST, "/vantry", driven_page("vantry"))
+        self.open_further("main", {"url": "https://app.orvek.ir/vantry", "label": "orvek-vantry-m",
+                                   "title": "Vantry"}, "Vantry")
+        self.server.wait_report(labelled("vantry"), timeout=20)
+        self.driver.send("main", "orvek_window_ctl", {"op": "close"})
+        wait_until(lambda: not self.main.exists(), 10, message="the main window to close")
+
+        for label in ("main", "m.a.i.n"):
+            with self.subTest(label=label):
+                self.assertEqual(self.call("vantry", "orvek_open_window", {"url": "https://app.orvek.ir/claimed",
+                                                                           "label": label}),
+                                 error("orvek_open_window: reserved label"))
+        time.sleep(1.5)
+        self.assertEqual(len(self.desktop.windows(pid=self.program.pid)), 1)
+        self.assertEqual(self.server.requests(lambda r: r.path == "/claimed"), [])
+        self.assertEqual(self.call("vantry", "orvek_app_ready"), error("ready: not the application's own page"))
+        # Other labels still open windows, and those fail the main checks.
+        self.assertEqual(self.call("vantry", "orvek_open_window", {"url": "https://app.orvek.ir/claimed",
+                                                                   "label": "private-main"}), ok())
+        claimed = self.server.wait_report(labelled("claimed"), timeout=20)
+        self.assertEqual([outcome for _, outcome in claimed["outcomes"]],
+                         [error("ready: not the application's own page"),
+                          error("gate: not the application's own page"), error("no")])
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -24,6 +24,49 @@ HANDOFF = ("https://app.orvek.ir/api/sso/session?ticket=" + TICKET +
            "&next=%2Fapp%2Flumaset%3Fstandalone%3D1%26sv%3D1.0.0.15")
 
 
+ACTED = "[orvek-signin] signed out elsewhere: clearing this app's cookies and showing the sign-in wall"
+
+# A page that holds on to its data: it writes a cookie, local storage and IndexedDB, keeps
+# writing local storage every 5 ms and writes once more as it is hidden. leftovers() is
+# what an earlier page of the origin left behind.
+STORAGE = """
+function idb(write) {
+  return new Promise(function (resolve) {
+    var open = indexedDB.open('probe', 1);
+    open.onupgradeneeded = function () { open.result.createObjectStore('kv'); };
+    open.onerror = function () { resolve('error'); };
+    open.onsuccess = function () {
+      var db = open.result, tx = db.transaction('kv', write ? 'readwrite' : 'readonly');
+      var req = write ? tx.objectStore('kv').put('1', 'probe') : tx.objectStore('kv').get('probe');
+      tx.oncomplete = function () { db.close(); resolve(write ? 'written' : (req.result === undefined ? null : req.result)); };
+      tx.onerror = function () { db.close(); resolve('error'); };
+    };
+  });
+}
+async function leftovers() {
+  var seen = {cookie: document.cookie, probe: localStorage.getItem('probe'), late: localStorage.getItem('late')};
+  seen.idb = await idb(false);
+  return seen;
+}
+async function holdOn() {
+  document.cookie = 'probe=1; max-age=3600; Secure';
+  localStorage.setItem('probe', '1');
+  var stored = {cookie: document.cookie, probe: localStorage.getItem('probe'), idb: await idb(true)};
+  setInterval(function () { localStorage.setItem('probe', String(Date.now())); }, 5);
+  addEventListener('pagehide', function () {
+    document.cookie = 'late=1; max-age=3600; Secure';
+    localStorage.setItem('late', '1');
+  });
+  return stored;
+}
+"""
+NOTHING_LEFT = {"cookie": "", "probe": None, "late": None, "idb": None}
+
+
+def left(seen):
+    return {key: seen[key] for key in NOTHING_LEFT}
+
+
 def json_response(value):
     return Response(200, json.dumps(value).encode(), "application/json")
 
@@ -47,8 +90,15 @@ def stored_record(desktop):
     return json.loads(found) if found else None
 
 
+def redacted(text):
+    """A failing assertion prints what it compared: no secret may stand in it."""
+    for secret in SECRETS:
+        text = text.replace(secret, "<secret>")
+    return text
+
+
 def signin_lines(program):
-    return [line for line in program.stderr().splitlines() if line.startswith("[orvek-signin] ")]
+    return [line for line in redacted(program.stderr()).splitlines() if line.startswith("[orvek-signin] ")]
 
 
 def sign_in_paths(server):
@@ -64,12 +114,14 @@ class Handoff(unittest.TestCase):
 (async function () {
   var ticket = new URLSearchParams(location.search).get('ticket');
   var shared = await call('orvek_signin_share', {ticket: ticket});
-  await report(Object.assign({label: 'session', shared: shared}, globals()));
+  // Reports may be printed when a test fails: the ticket stays out of them.
+  await report(Object.assign({label: 'session', shared: shared}, globals(),
+                             {href: location.href.split(ticket).join('TICKET')}));
 })();"""))
             store_record(desktop, STORED_REFRESH)
             with desktop.start([PROGRAM]) as program:
                 session = server.wait_report(labelled("session"), timeout=20)
-                self.assertTrue(session["href"] == HANDOFF)
+                self.assertEqual(session["href"], HANDOFF.replace(TICKET, "TICKET"))
                 self.assertEqual(session["panelUrl"], START)
                 self.assertEqual(session["shared"], {"ok": True})
                 self.assertEqual(sign_in_paths(server), ["/api/auth/refresh", "/api/sso/ticket",
@@ -78,14 +130,18 @@ class Handoff(unittest.TestCase):
                 self.assertTrue(refresh.json() == {"refreshToken": STORED_REFRESH})
                 ticket = server.requests(lambda r: r.path == "/api/sso/ticket")[0]
                 self.assertTrue(ticket.headers["authorization"] == "Bearer " + ACCESS)
+                adopted = server.requests(lambda r: r.path == "/api/sso/client-session")[0]
+                self.assertTrue(adopted.json() == {"ticket": TICKET}, "the page's ticket was not adopted")
                 self.assertTrue(stored_record(desktop)["refresh_token"] == SESSION_REFRESH)
                 self.assertEqual(signin_lines(program)[:2], [
                     "[orvek-signin] start: shared session \u2192 ticket hand-off",
                     "[orvek-signin] adopt: shared record written"])
                 output = program.stderr() + program.stdout()
-                self.assertFalse([s for s in SECRETS if s in output], "a secret in the output")
+                self.assertFalse(any(s in output for s in SECRETS), "a secret in the output")
 
 
+# Round one ends with the forget: this program's own watcher then acts on its stamp and
+# reloads the start address, where round two goes on.
 ROUND_ONE = [
     ["orvek_signin_state", {}],
     ["orvek_signin_mint", {}],
@@ -93,10 +149,27 @@ ROUND_ONE = [
     ["orvek_signin_mint", {"access": ACCESS}],
     ["orvek_signin_state", {}],
     ["orvek_signin_forget", {}],
+]
+ROUND_TWO = [
     ["orvek_signin_state", {}],
     ["orvek_signin_share", {"ticket": TICKET}],
     ["orvek_signin_state", {}],
 ]
+
+
+def round_page(label, calls, then=""):
+    """Runs the calls one after another and reports their outcomes with a keep-alive
+    request, which still goes out when the page is taken down right after its last call."""
+    return page(STORAGE + f"""
+(async function () {{
+  var outcomes = [];
+  var calls = {json.dumps(calls)};
+  for (var i = 0; i < calls.length; i++) outcomes.push(await call(calls[i][0], calls[i][1]));
+  await fetch('https://app.orvek.ir/__report', {{method: 'POST', keepalive: true, body: JSON.stringify(
+    Object.assign({{label: {json.dumps(label)}, outcomes: outcomes}}, globals()))}});
+  {then}
+}})();
+""")
 
 
 class Commands(unittest.TestCase):
@@ -108,18 +181,18 @@ class Commands(unittest.TestCase):
             def panel(request):
                 loads.append(request)
                 if len(loads) == 1:
-                    # Round one, then forget here, which wipes this page's data and reloads it.
-                    return calls_page("round one", ROUND_ONE, then="""
-  document.cookie = 'probe=1; max-age=3600; Secure';
-  localStorage.setItem('probe', '1');
-  await report({label: 'stored', cookie: document.cookie, probe: localStorage.getItem('probe')});
+                    return round_page("round one", ROUND_ONE)
+                if len(loads) == 2:
+                    # Forget here wipes this page's data and reloads the start address.
+                    return round_page("round two", ROUND_TWO, then="""
+  await report(Object.assign({label: 'stored'}, await holdOn()));
   call('orvek_signin_forget_here', {});""")
-                return page("report(Object.assign({label: 'after', cookie: document.cookie, "
-                            "probe: localStorage.getItem('probe')}, globals()));")
+                return page(STORAGE + "leftovers().then(function (seen) { "
+                            "report(Object.assign({label: 'after'}, seen, globals())); });")
             server.route(HOST, PANEL_PATH, handler=panel)
             with desktop.start([PROGRAM]) as program:
                 one = server.wait_report(labelled("round one"), timeout=20)
-                self.assertEqual([outcome for _, outcome in one["outcomes"]], [
+                self.assertEqual(one["outcomes"], [
                     {"ok": {"signed_in": False}},
                     {"error": "invalid args `access` for command `orvek_signin_mint`: "
                               "command orvek_signin_mint missing required key access"},
@@ -127,24 +200,32 @@ class Commands(unittest.TestCase):
                     {"ok": True},
                     {"ok": {"signed_in": True}},
                     {"ok": True},
-                    {"ok": {"signed_in": False}},
-                    {"ok": True},
-                    {"ok": {"signed_in": True}},
                 ])
-                self.assertEqual(server.wait_report(labelled("stored"), timeout=10)["probe"], "1")
+                wait_until(lambda: ACTED in signin_lines(program), timeout=5, message="the watcher to act")
+                two = server.wait_report(labelled("round two"), timeout=20)
+                self.assertEqual(two["href"], START)
+                self.assertEqual(two["outcomes"], [{"ok": {"signed_in": False}}, {"ok": True},
+                                                   {"ok": {"signed_in": True}}])
+                stored = server.wait_report(labelled("stored"), timeout=10)
+                self.assertEqual(stored, {"label": "stored", "cookie": "probe=1", "probe": "1", "idb": "written"})
                 after = server.wait_report(labelled("after"), timeout=20)
-                self.assertEqual((after["cookie"], after["probe"]), ("", None))
+                self.assertEqual(left(after), NOTHING_LEFT)
                 self.assertEqual(after["href"], START)
                 self.assertEqual(sign_in_paths(server), [
                     "/api/sso/ticket", "/api/sso/client-session", "/api/auth/logout",
                     "/api/sso/client-session", "/api/auth/logout"])
-                self.assertIsNone(stored_record(desktop))
+                self.assertTrue(stored_record(desktop) is None, "a record is still stored")
                 wait_until(lambda: "[orvek-signin] forget: this app clears its cookies now" in signin_lines(program))
-                self.assertEqual(signin_lines(program), [
+                lines = signin_lines(program)
+                # A watcher check that falls between forget-here's stamp and its copy of it
+                # acts on that stamp as well: one more line, after the round-one ones.
+                self.assertLessEqual(lines[5:].count(ACTED), 1)
+                self.assertEqual(lines[:5] + [line for line in lines[5:] if line != ACTED], [
                     "[orvek-signin] start: own sign-in (no-record)",
                     "[orvek-signin] mint: bad-token",
                     "[orvek-signin] mint: shared record written",
                     "[orvek-signin] forget: record removed",
+                    ACTED,
                     "[orvek-signin] adopt: shared record written",
                     "[orvek-signin] forget: record removed",
                     "[orvek-signin] forget: this app clears its cookies now",
@@ -206,13 +287,14 @@ class Watcher(unittest.TestCase):
 
             def panel(request):
                 loads.append(request)
-                return page(f"""
-var before = {{cookie: document.cookie, probe: localStorage.getItem('probe')}};
-document.cookie = 'probe=1; max-age=3600; Secure';
-localStorage.setItem('probe', '1');
-report(Object.assign({{label: 'load {len(loads)}'}}, before, globals()));""")
+                return page(STORAGE + f"""
+(async function () {{
+  var before = await leftovers();
+  var stored = await holdOn();
+  report(Object.assign({{label: 'load {len(loads)}', stored: stored}}, before, globals()));
+}})();""")
             server.route(HOST, PANEL_PATH, handler=panel)
-            acted = "[orvek-signin] signed out elsewhere: clearing this app's cookies and showing the sign-in wall"
+            acted = ACTED
 
             def write_stamp(value):
                 with open(os.path.join(folder, "signed-out-at"), "w") as f:
@@ -222,7 +304,8 @@ report(Object.assign({{label: 'load {len(loads)}'}}, before, globals()));""")
             os.makedirs(folder, mode=0o700)
             write_stamp(int(time.time() * 1000) - 60_000)
             with desktop.start([PROGRAM], env={"ORVEK_SIGNIN_DIR": folder}) as program:
-                self.assertEqual(server.wait_report(labelled("load 1"), timeout=20)["probe"], None)
+                first = server.wait_report(labelled("load 1"), timeout=20)
+                self.assertEqual((left(first), first["stored"]["idb"]), (NOTHING_LEFT, "written"))
                 main = desktop.wait_for_window(pid=program.pid)
                 time.sleep(2)
                 self.assertNotIn(acted, signin_lines(program))
@@ -232,7 +315,7 @@ report(Object.assign({{label: 'load {len(loads)}'}}, before, globals()));""")
                 seen = wait_until(lambda: acted in signin_lines(program) and time.monotonic(), interval=0.01)
                 second = server.wait_report(labelled("load 2"), timeout=10)
                 self.assertLess(seen - written, 1.8)
-                self.assertEqual((second["cookie"], second["probe"]), ("", None))
+                self.assertEqual(left(second), NOTHING_LEFT)
                 self.assertEqual(second["href"], START)
 
                 # On focus: right after a watcher check, so the next one is 1.5 s away.
@@ -247,7 +330,7 @@ report(Object.assign({{label: 'load {len(loads)}'}}, before, globals()));""")
                 wait_until(lambda: signin_lines(program).count(acted) == 2, timeout=5, interval=0.01)
                 self.assertLess(time.monotonic(), ticks + 1.45, "acted on the watcher's tick, not on focus")
                 third = server.wait_report(labelled("load 3"), timeout=10)
-                self.assertEqual((third["cookie"], third["probe"]), ("", None))
+                self.assertEqual(left(third), NOTHING_LEFT)
                 other.terminate()
 
 

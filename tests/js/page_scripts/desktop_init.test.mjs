@@ -196,6 +196,26 @@ describe("desktop bridge", () => {
     ]);
   });
 
+  test("speak never splits a surrogate pair at the cut", async () => {
+    const api = recordingApi(true);
+    const page = loadPage({ api });
+    page.dispatch(ping(ORIGIN));
+    await settle();
+    const emoji = "\u{1F600}";  // two UTF-16 units
+    const cases = [
+      // [text, expected spoken text]
+      ["a".repeat(399) + emoji, "a".repeat(399)],                 // the pair straddles the cut
+      ["a".repeat(398) + emoji + "b", "a".repeat(398) + emoji],   // the pair ends on the 400th unit
+      ["a".repeat(401), "a".repeat(400)],
+    ];
+    for (const [text] of cases) page.dispatch({ data: { type: "orvek.tts.speak", text }, origin: ORIGIN });
+    await settle();
+    const spoken = api.calls.filter((c) => c.cmd === "tts_speak").map((c) => c.args.text);
+    // Lengths and well-formedness first, so a failure reads short.
+    assert.deepEqual(spoken.map((t) => [t.length, t.isWellFormed()]), [[399, true], [400, true], [400, true]]);
+    assert.deepEqual(spoken, cases.map(([, expected]) => expected));
+  });
+
   test("no native speech: no pong, and later speech needs no new probe", async () => {
     const api = recordingApi(false);
     const page = loadPage({ api });

@@ -65,6 +65,25 @@ TEST(FurtherWindowLabel, KeepsAsciiWordCharactersUpToFortyEight) {
     EXPECT_EQ(further_window_label(std::string(10, '/') + sixty), std::string(48, 'x'));
 }
 
+TEST(FurtherWindowLabel, MainIsNeverBuilt) {
+    struct Case {
+        std::string label;
+        bool open;
+        LabelUse use;
+    };
+    const Case cases[] = {
+        {"main", true, LabelUse::bring_to_front},
+        {"main", false, LabelUse::refuse},
+        {further_window_label("m.a.i.n"), false, LabelUse::refuse},
+        {"orvek-game", true, LabelUse::bring_to_front},
+        {"orvek-game", false, LabelUse::build},
+        {"Main", false, LabelUse::build},
+        {"mainly", false, LabelUse::build},
+        {"private-main", false, LabelUse::build},
+    };
+    for (const auto& c : cases) EXPECT_EQ(further_window_label_use(c.label, c.open), c.use) << c.label << ' ' << c.open;
+}
+
 TEST(FurtherWindowTitle, GivenTextElseMakersName) {
     EXPECT_EQ(further_window_title(std::nullopt), "\u0627\u0648\u0631\u06a9");
     EXPECT_EQ(further_window_title(""), "");

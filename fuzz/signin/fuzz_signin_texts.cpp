@@ -8,7 +8,9 @@
 
 #include "shared-signin/src/net/shared_record.h"
 #include "shared-signin/src/net/signout_stamp.h"
+#include "shared-signin/src/net/signin_origin.h"
 #include "shared-signin/src/url/handoff_url.h"
+#include "weburl/url.h"
 
 namespace {
 
@@ -44,11 +46,14 @@ void check_stamp(std::string_view input) {
     check(input.find(digits) != std::string_view::npos);
 }
 
-void check_next(std::string_view input) {
+void check_next(std::string_view input, const weburl::Url& origin) {
     const std::string path = shared_signin::normalize_next(input);
     check(path.starts_with('/') && !path.starts_with("//"));
     // Past its one slash the path is kept byte for byte.
     check(input.find(std::string_view(path).substr(1)) != std::string_view::npos);
+    // Resolved as the browser will resolve it, it names a page on the sign-in origin.
+    const auto resolved = weburl::parse(path, &origin);
+    check(resolved && resolved->origin() == shared_signin::signin_origin);
 }
 
 void check_pct(std::string_view input) {
@@ -78,7 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     check_record(input);
     check_stamp(input);
-    check_next(input);
+    static const auto origin = weburl::parse(shared_signin::signin_origin);
+    check(origin.has_value());
+    check_next(input, *origin);
     check_pct(input);
     return 0;
 }

@@ -16,12 +16,15 @@ namespace {
 
 using shared_signin::unexpected;
 
-// The ticket's session becomes the shared record; the caller holds the lock.
-JobResult store_session_of(SigninContext& context, std::string_view ticket) {
+// The ticket's session becomes the shared record; the caller holds `lock`, which is kept
+// fresh before each call that can take long, so that no other program judges it stale.
+JobResult store_session_of(SigninContext& context, shared_signin::DeviceLock& lock, std::string_view ticket) {
+    shared_signin::device_lock_touch(lock);
     const auto session = shared_signin::client_session(context.client, ticket);
     if (!session) return unexpected(error_code_for(session.error()));
     const auto record = shared_signin::shared_record_new(session->user_id, session->refresh_token);
     if (!record) return unexpected(SigninErrorCode::no_vault);
+    shared_signin::device_lock_touch(lock);
     if (!shared_signin::store_record(context.ids, shared_signin::shared_record_to_json(*record)))
         return unexpected(SigninErrorCode::no_vault);
     return true;
@@ -45,9 +48,10 @@ JobResult signin_mint_job(std::string folder, std::string access) {
         // Held until this scope ends, so released before the log line.
         auto lock = shared_signin::acquire_device_lock(context.folder, context.lock_timeout);
         if (!lock) return unexpected(SigninErrorCode::busy);
+        shared_signin::device_lock_touch(*lock);
         const auto ticket = shared_signin::mint_ticket(context.client, access);  // as given, spaces included
         if (!ticket) return unexpected(error_code_for(ticket.error()));
-        return store_session_of(context, *ticket);
+        return store_session_of(context, *lock, *ticket);
     }();
     log_result("mint", result, "shared record written");
     return result;
@@ -59,7 +63,7 @@ JobResult signin_adopt_job(std::string folder, std::string ticket) {
         if (blank(ticket)) return unexpected(SigninErrorCode::bad_ticket);
         auto lock = shared_signin::acquire_device_lock(context.folder, context.lock_timeout);
         if (!lock) return unexpected(SigninErrorCode::busy);
-        return store_session_of(context, ticket);
+        return store_session_of(context, *lock, ticket);
     }();
     log_result("adopt", result, "shared record written");
     return result;

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "shared-signin/src/net/clock.h"
-#include "shared-signin/src/net/signin_dir.h"
+#include "shared-signin/src/net/signin_folder.h"
 #include "shared-signin/src/net/signout_stamp.h"
 #include "shared-signin/src/net/unique_fd.h"
 
@@ -38,9 +38,13 @@ void write_signout_stamp(const std::string& folder) {
     std::filesystem::create_directories(folder, ignored);  // 0777 before the umask
     const std::int64_t stamp =
         next_signout_stamp(shared_signin::now_millis(), shared_signin::read_signed_out_at(folder));
-    const shared_signin::UniqueFd fd(::open(shared_signin::join_path(folder, "signed-out-at").c_str(),
-                                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!fd.valid()) return;
+    // Through the checked folder, and only into a regular file: never through a link, never
+    // waiting on a FIFO. Truncated only once that is known.
+    const auto folder_fd = shared_signin::open_signin_folder(folder);
+    if (!folder_fd) return;
+    const shared_signin::UniqueFd fd =
+        shared_signin::open_regular_file_at(folder_fd->get(), "signed-out-at", O_WRONLY | O_CREAT, 0666);
+    if (!fd.valid() || ::ftruncate(fd.get(), 0) != 0) return;
     write_all(fd.get(), std::to_string(stamp) + "\n");
 }
 

@@ -11,7 +11,8 @@ namespace orvek::signin {
 std::int64_t next_signout_stamp(std::int64_t now, std::int64_t previous);
 
 // Creates the folder when missing and writes "signed-out-at" there with the next stamp
-// and a line feed. Failures are ignored: the caller goes on either way.
+// and a line feed, only into a regular file of a folder that is this user's directory.
+// Failures are ignored: the caller goes on either way.
 void write_signout_stamp(const std::string& folder);
 
 }  // namespace orvek::signin

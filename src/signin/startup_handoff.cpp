@@ -28,26 +28,38 @@ void delete_ignoring_failure(const shared_signin::SecretItemIds& ids) {
 Handoff hand_off(SigninContext& context, const std::string& start_address) {
     auto lock = shared_signin::acquire_device_lock(context.folder, context.lock_timeout);
     if (!lock) return unexpected(SigninOutcome::busy);
+    // Before each call that can take long, so that no other program judges the lock stale.
+    const auto keep_fresh = [&lock] { shared_signin::device_lock_touch(*lock); };
 
+    keep_fresh();
     const auto loaded = shared_signin::load_record(context.ids);
     if (std::holds_alternative<shared_signin::VaultFailure>(loaded)) return unexpected(SigninOutcome::no_vault);
     const auto* record = std::get_if<shared_signin::SharedRecord>(&loaded);
     if (record == nullptr) return unexpected(SigninOutcome::no_record);
 
+    keep_fresh();
     const auto refreshed = shared_signin::refresh_session(context.client, record->refresh_token());
     if (!refreshed) {
-        if (refreshed.error() == shared_signin::NetError::rejected) delete_ignoring_failure(context.ids);
+        if (refreshed.error() == shared_signin::NetError::rejected) {
+            keep_fresh();
+            delete_ignoring_failure(context.ids);
+        }
         return unexpected(outcome_for(refreshed.error()));
     }
 
     const auto rotated = shared_signin::shared_record_new(record->user_id(), refreshed->refresh_token);
     if (!rotated) return unexpected(SigninOutcome::no_vault);
+    keep_fresh();
     if (!shared_signin::store_record(context.ids, shared_signin::shared_record_to_json(*rotated)))
         return unexpected(SigninOutcome::no_vault);
 
+    keep_fresh();
     const auto ticket = shared_signin::mint_ticket(context.client, refreshed->token);
     if (!ticket) {
-        if (ticket.error() == shared_signin::NetError::rejected) delete_ignoring_failure(context.ids);
+        if (ticket.error() == shared_signin::NetError::rejected) {
+            keep_fresh();
+            delete_ignoring_failure(context.ids);
+        }
         return unexpected(outcome_for(ticket.error()));
     }
 

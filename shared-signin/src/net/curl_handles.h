@@ -23,4 +23,9 @@ struct SlistFree {
 };
 using SlistPtr = std::unique_ptr<curl_slist, SlistFree>;
 
+struct UrlCleanup {
+  void operator()(CURLU* handle) const noexcept { curl_url_cleanup(handle); }
+};
+using UrlPtr = std::unique_ptr<CURLU, UrlCleanup>;
+
 }  // namespace shared_signin::curl

@@ -7,10 +7,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "shared-signin/src/net/signin_dir.h"
-#include "shared-signin/src/net/unique_fd.h"
+#include "shared-signin/src/net/signin_folder.h"
 
 namespace shared_signin {
 namespace {
@@ -24,7 +25,7 @@ Unexpected<LockFailure> io_failure(std::string text) {
 
 std::string error_text(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
-bool is_directory(const std::string& path) {
+bool is_directory(const std::string& path) {  // following links: mkdir -p's own test
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
@@ -50,11 +51,20 @@ int create_folders(const std::string& path) {
   return is_directory(path) ? 0 : error;
 }
 
-// Whether the file at `path` was last modified more than 20 s ago by the wall clock.
-// A time that cannot be read, or lies in the future, is not stale.
-bool is_stale(const std::string& path) {
+constexpr char kLockName[] = "device.lock";
+
+// What stands at the lock path in the folder, itself and not what a link names.
+std::optional<struct stat> lock_entry(int folder_fd) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return false;
+  if (::fstatat(folder_fd, kLockName, &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return info;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the file was last modified more than 20 s ago by the wall clock. A time in the
+// future is not stale.
+bool is_stale(const struct stat& info) {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   const timespec& modified = info.st_mtim;
@@ -65,6 +75,18 @@ bool is_stale(const std::string& path) {
   return seconds > kStaleSeconds || (seconds == kStaleSeconds && nanos > 0);
 }
 
+// Removes the lock path only while it still names the file judged stale, unchanged since:
+// another taker may have replaced it meanwhile, or its holder refreshed it. (Between this
+// last look and the removal a tiny window remains; POSIX has no remove-if-still-this-file.)
+bool remove_if_still(int folder_fd, const struct stat& judged) {
+  const auto now = lock_entry(folder_fd);
+  if (!now || !same_file(*now, judged) || now->st_mtim.tv_sec != judged.st_mtim.tv_sec ||
+      now->st_mtim.tv_nsec != judged.st_mtim.tv_nsec) {
+    return false;
+  }
+  return ::unlinkat(folder_fd, kLockName, 0) == 0;
+}
+
 void write_pid(int fd) {
   const std::string line = std::to_string(::getpid()) + "\n";
   // A short or failed write leaves the lock held all the same; nobody reads the content.
@@ -73,13 +95,21 @@ void write_pid(int fd) {
 
 }  // namespace
 
+DeviceLock::DeviceLock(std::string path, UniqueFd folder, UniqueFd file)
+    : path_(std::move(path)), folder_(std::move(folder)), file_(std::move(file)), armed_(true) {}
+
 DeviceLock::DeviceLock(DeviceLock&& other) noexcept
-    : path_(std::move(other.path_)), armed_(std::exchange(other.armed_, false)) {}
+    : path_(std::move(other.path_)),
+      folder_(std::move(other.folder_)),
+      file_(std::move(other.file_)),
+      armed_(std::exchange(other.armed_, false)) {}
 
 DeviceLock& DeviceLock::operator=(DeviceLock&& other) noexcept {
   if (this != &other) {
     device_lock_release(*this);
     path_ = std::move(other.path_);
+    folder_ = std::move(other.folder_);
+    file_ = std::move(other.file_);
     armed_ = std::exchange(other.armed_, false);
   }
   return *this;
@@ -87,9 +117,21 @@ DeviceLock& DeviceLock::operator=(DeviceLock&& other) noexcept {
 
 DeviceLock::~DeviceLock() { device_lock_release(*this); }
 
+void device_lock_touch(DeviceLock& lock) noexcept {
+  if (lock.armed_) ::futimens(lock.file_.get(), nullptr);  // a failure leaves the older time
+}
+
 void device_lock_release(DeviceLock& lock) noexcept {
   if (!lock.armed_) return;
-  ::unlink(lock.path_.c_str());
+  // The open file keeps its inode from being reused, so the same identity at the path is
+  // this guard's file. (A tiny window between this look and the removal remains.)
+  struct stat own {};
+  const auto at_path = lock_entry(lock.folder_.get());
+  if (at_path && ::fstat(lock.file_.get(), &own) == 0 && same_file(*at_path, own)) {
+    ::unlinkat(lock.folder_.get(), kLockName, 0);
+  }
+  lock.file_.reset();
+  lock.folder_.reset();
   lock.armed_ = false;
 }
 
@@ -97,26 +139,26 @@ Expected<DeviceLock, LockFailure> acquire_device_lock(const std::string& folder,
   if (const int error = create_folders(folder); error != 0) {
     return io_failure(error_text("cannot create the sign-in folder", error));
   }
-  // Check the owner before the mode change, so that a folder of another user (or a link to
-  // one) is left exactly as it is.
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) return io_failure(error_text("cannot read the sign-in folder", errno));
-  if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
-    return io_failure("the sign-in folder is not a directory of this user");
-  }
-  ::chmod(folder.c_str(), 0700);  // a failure here alone is not fatal
+  // The owner is checked before the mode change, so that a folder of another user (or a
+  // link in the folder's place) is left exactly as it is.
+  auto opened = open_signin_folder(folder);
+  if (!opened) return io_failure(opened.error());
+  UniqueFd folder_fd = std::move(opened).value();
+  ::fchmod(folder_fd.get(), 0700);  // a failure here alone is not fatal
 
-  const std::string lock_path = join_path(folder, "device.lock");
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
-    const UniqueFd fd(::open(lock_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    UniqueFd fd(::openat(folder_fd.get(), kLockName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.valid()) {
       write_pid(fd.get());
-      return DeviceLock(lock_path);
+      return DeviceLock(join_path(folder, kLockName), std::move(folder_fd), std::move(fd));
     }
     if (errno != EEXIST) return io_failure(error_text("cannot create the lock file", errno));
     // A holder that ended without releasing leaves a stale file; take over at once.
-    if (is_stale(lock_path) && ::unlink(lock_path.c_str()) == 0) continue;
+    if (const auto existing = lock_entry(folder_fd.get());
+        existing && is_stale(*existing) && remove_if_still(folder_fd.get(), *existing)) {
+      continue;
+    }
 
     if (std::chrono::steady_clock::now() - start >= timeout) {
       return unexpected(LockFailure{LockFailure::Kind::busy, "the device lock is held by another process"});

@@ -87,6 +87,45 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
   return size * count;
 }
 
+// One part of a parsed address, as libcurl reads it; "" when it has none.
+std::string url_part(CURLU* url, CURLUPart part) {
+  char* text = nullptr;
+  if (curl_url_get(url, part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK || text == nullptr) return "";
+  std::string copy(text);
+  curl_free(text);
+  return copy;
+}
+
+bool equal_ignoring_case(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// Whether `address` has the scheme, host and port of the sign-in origin.
+bool on_signin_origin(const char* address) {
+  const curl::UrlPtr target(curl_url());
+  const curl::UrlPtr origin(curl_url());
+  const std::string origin_text(signin_origin);
+  if (!target || !origin || address == nullptr || curl_url_set(target.get(), CURLUPART_URL, address, 0) != CURLUE_OK ||
+      curl_url_set(origin.get(), CURLUPART_URL, origin_text.c_str(), 0) != CURLUE_OK) {
+    return false;
+  }
+  const std::string host = url_part(target.get(), CURLUPART_HOST);
+  return !host.empty() && equal_ignoring_case(host, url_part(origin.get(), CURLUPART_HOST)) &&
+         equal_ignoring_case(url_part(target.get(), CURLUPART_SCHEME), url_part(origin.get(), CURLUPART_SCHEME)) &&
+         url_part(target.get(), CURLUPART_PORT) == url_part(origin.get(), CURLUPART_PORT);
+}
+
+// Runs once a connection stands and before anything of a request is sent on it, for the
+// first request and for every redirect followed. A redirect may lead only within the
+// sign-in origin: a 307 or 308 would send the body (a ticket or a refresh token) again,
+// so a request for any other address is stopped, and the call fails as network.
+int on_request_ready(void* user, char*, char*, int, int) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  char* address = nullptr;
+  curl_easy_getinfo(transfer.easy.get(), CURLINFO_EFFECTIVE_URL, &address);
+  return on_signin_origin(address) ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+}
+
 std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t length = size * count;
@@ -185,7 +224,9 @@ std::optional<HttpAnswer> HttpClient::post_json(std::string_view path, const std
                      set(easy, CURLOPT_HEADERFUNCTION, on_header_line) &&
                      set(easy, CURLOPT_HEADERDATA, transfer.get()) &&
                      set(easy, CURLOPT_WRITEFUNCTION, on_body_bytes) &&
-                     set(easy, CURLOPT_WRITEDATA, transfer.get());
+                     set(easy, CURLOPT_WRITEDATA, transfer.get()) &&
+                     set(easy, CURLOPT_PREREQFUNCTION, on_request_ready) &&
+                     set(easy, CURLOPT_PREREQDATA, transfer.get());
   if (!ready || curl_multi_add_handle(transfer->multi, easy) != CURLM_OK) return std::nullopt;
   transfer->attached = true;
 

@@ -4,7 +4,8 @@
 // connect, 8 s from handing a request over until the answer's status and headers have
 // arrived, and a further 8 s to read the body. Certificates and host names are verified
 // against the system's trust store; proxies come from the environment as libcurl reads
-// them; redirects are followed (at most 10); no cookies are kept.
+// them; redirects are followed (at most 10, https only) within the sign-in origin, and one
+// that leads elsewhere ends the request unsent; no cookies are kept.
 //
 // A client performs its requests on the calling thread (there is no background thread);
 // it is used by one thread at a time.

@@ -1,32 +1,30 @@
 #include "shared-signin/src/net/signout_stamp.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <optional>
 
-#include "shared-signin/src/net/signin_dir.h"
+#include "shared-signin/src/net/signin_folder.h"
 #include "shared-signin/src/net/unique_fd.h"
 #include "shared-signin/src/text/utf8.h"
 
 namespace shared_signin {
 namespace {
 
-bool is_own_directory(const std::string& folder) {
-  struct stat info {};
-  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
-}
+// A stamp is one decimal number between a little white space; anything longer is not one.
+constexpr std::size_t kLongestStamp = 64;
 
-std::optional<std::string> read_whole_file(const std::string& path) {
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// The stamp file's content, or nullopt when it is not a short regular file.
+std::optional<std::string> read_stamp_file(int folder_fd) {
+  const UniqueFd fd = open_regular_file_at(folder_fd, "signed-out-at", O_RDONLY);
   if (!fd.valid()) return std::nullopt;
   std::string content;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+  char buffer[kLongestStamp + 1];
+  while (content.size() <= kLongestStamp) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer - content.size());
     if (got < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;
@@ -34,6 +32,7 @@ std::optional<std::string> read_whole_file(const std::string& path) {
     if (got == 0) return content;
     content.append(buffer, static_cast<std::size_t>(got));
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -56,8 +55,9 @@ std::int64_t parse_stamp(std::string_view content) {
 }
 
 std::int64_t read_signed_out_at(const std::string& folder) {
-  if (!is_own_directory(folder)) return 0;
-  const auto content = read_whole_file(join_path(folder, "signed-out-at"));
+  const auto folder_fd = open_signin_folder(folder);
+  if (!folder_fd) return 0;
+  const auto content = read_stamp_file(folder_fd->get());
   return content ? parse_stamp(*content) : 0;
 }
 

@@ -39,12 +39,12 @@ std::string normalize_next(std::string_view address_or_path) {
   if (path_start == std::string_view::npos) return "/";
   rest.remove_prefix(path_start);
 
-  std::string path = rest.front() == '/' ? std::string(rest) : "/" + std::string(rest);
-  // A leading "//" would name another host to the browser.
-  const auto extra_slashes = path.find_first_not_of('/');
-  const auto slashes = extra_slashes == std::string::npos ? path.size() : extra_slashes;
-  path.erase(0, slashes - 1);
-  return path;
+  // A leading "//" would name another host to the browser, and so would "/\\" or a slash,
+  // a tab and a slash: a URL parser reads a backslash as a slash and drops tabs and line
+  // breaks. The whole leading run of these becomes the one slash.
+  if (rest.front() != '/') return "/" + std::string(rest);
+  const auto run_end = rest.find_first_not_of("/\\\t\n\r");
+  return "/" + std::string(run_end == std::string_view::npos ? std::string_view() : rest.substr(run_end));
 }
 
 std::string session_url(std::string_view ticket, std::string_view next_path) {

@@ -10,7 +10,9 @@ namespace shared_signin {
 std::string pct_encode(std::string_view text);
 
 // Reduces an address or path to a path on the sign-in service's own origin: no scheme,
-// no host, exactly one leading "/"; the rest is kept byte for byte.
+// no host, exactly one leading "/" in place of the whole leading run of slashes,
+// backslashes, tabs and line breaks (which a URL parser would read as "//" and a host);
+// the rest is kept byte for byte.
 std::string normalize_next(std::string_view address_or_path);
 
 // The browser hand-off address that turns `ticket` into a signed-in page showing `next_path`.

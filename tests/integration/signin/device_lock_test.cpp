@@ -88,15 +88,10 @@ TEST_F(DeviceLockTest, TheGuardReleasesByScopeAndMovesItsDuty) {
   EXPECT_FALSE(fs::exists(lock_path()));
 }
 
-TEST_F(DeviceLockTest, CreatesMissingParentsAndAcceptsALinkToOwnFolder) {
+TEST_F(DeviceLockTest, CreatesMissingParents) {
   const std::string deep = (temp_.path() / "a/b/c").string();
   auto lock = acquire_device_lock(deep, 0s);
   ASSERT_TRUE(lock);
-  device_lock_release(*lock);
-
-  fs::create_symlink(deep, temp_.path() / "link");
-  auto through_link = acquire_device_lock((temp_.path() / "link").string(), 0s);
-  ASSERT_TRUE(through_link);
   EXPECT_TRUE(fs::exists(deep + "/device.lock"));
 }
 
@@ -193,6 +188,63 @@ TEST_P(ForeignFolder, IsRefusedAndLeftAsItIs) {
 
 INSTANTIATE_TEST_SUITE_P(DirectOrLinked, ForeignFolder, ::testing::Bool(),
                          [](const auto& param_info) { return param_info.param ? "ThroughASymlink" : "Direct"; });
+
+// A holder may keep the lock past the stale age; a second process then takes over. The
+// first one's late release must leave the second one's file, so a third still waits.
+TEST_F(DeviceLockTest, ALateReleaseLeavesTheLockOfTheProcessThatTookOver) {
+  fs::create_directories(folder());
+  auto holder = [this](int timeout_ms) {
+    return std::make_unique<signin_test::ChildProcess>(
+        std::vector<std::string>{SIGNIN_LOCK_CONTENDER, folder(), "hold", std::to_string(timeout_ms)});
+  };
+  const auto a = holder(0);
+  ASSERT_EQ(a->read_line(), "held");
+  set_age(lock_path(), 25s);
+  const auto b = holder(3000);
+  ASSERT_EQ(b->read_line(), "held");
+
+  a->send_and_close_stdin("");
+  EXPECT_EQ(a->read_line(), "released");
+  EXPECT_EQ(a->wait(), 0);
+  EXPECT_EQ(signin_test::read_file(lock_path()), std::to_string(b->pid()) + "\n");
+  const auto c = holder(0);
+  EXPECT_EQ(c->read_line(), "busy");
+  c->send_and_close_stdin("");  // lets it go, should it have got in
+  EXPECT_EQ(c->wait(), 2);
+
+  b->send_and_close_stdin("");
+  EXPECT_EQ(b->read_line(), "released");
+  EXPECT_EQ(b->wait(), 0);
+  EXPECT_FALSE(fs::exists(lock_path()));
+  const auto d = holder(0);
+  EXPECT_EQ(d->read_line(), "held");
+  d->send_and_close_stdin("");
+  EXPECT_EQ(d->wait(), 0);
+}
+
+// A holder that works long refreshes its file's time, so nobody takes it over; a holder
+// that was taken over all the same leaves the new holder's file time alone.
+TEST_F(DeviceLockTest, ATouchKeepsOnlyTheOwnLockFresh) {
+  auto first = acquire_device_lock(folder(), 0s);
+  ASSERT_TRUE(first);
+  set_age(lock_path(), 25s);
+  device_lock_touch(*first);
+  const auto refused = acquire_device_lock(folder(), 0s);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, LockFailure::Kind::busy);
+
+  set_age(lock_path(), 25s);
+  auto second = acquire_device_lock(folder(), 0s);
+  ASSERT_TRUE(second);
+  set_age(lock_path(), 5s);
+  const timespec before = mtime(lock_path());
+  device_lock_touch(*first);
+  EXPECT_EQ(mtime(lock_path()).tv_sec, before.tv_sec);
+  device_lock_release(*first);
+  EXPECT_TRUE(fs::exists(lock_path()));
+  device_lock_release(*second);
+  EXPECT_FALSE(fs::exists(lock_path()));
+}
 
 TEST_F(DeviceLockTest, SixteenProcessesTakeTurnsAndLeaveNoLockFile) {
   constexpr int kProcesses = 16;

@@ -6,9 +6,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "shared-signin/src/net/signin_calls.h"
+#include "shared-signin/src/net/signin_origin.h"
 #include "support/signin_service.h"
 
 namespace shared_signin {
@@ -27,6 +30,11 @@ json answer(int status, const std::string& body = "") { return {{"status", statu
 json ok(const json& body) { return answer(200, body.dump()); }
 json session_body() {
   return {{"user", {{"id", "user-7"}}}, {"token", kAccess}, {"refreshToken", kRefresh}};
+}
+
+template <typename T>
+std::optional<NetError> failure_of(const Expected<T, NetError>& result) {
+  return result ? std::nullopt : std::optional<NetError>(result.error());
 }
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -269,6 +277,52 @@ TEST_F(SigninAnswers, FollowsUpToTenRedirects) {
   eleven.push_back(ok({{"ticket", kTicket}}));
   SigninService service(eleven);
   EXPECT_EQ(mint_ticket(client, kAccess).error(), NetError::network);
+}
+
+// A redirect to another host must take neither a call's body (a 307 or 308 sends it again)
+// nor its Authorization header there: it is not followed and the call fails as network.
+// Within the sign-in origin, however spelt, redirects are still followed.
+TEST_F(SigninAnswers, NoCredentialFollowsARedirectToAnotherHost) {
+  const std::string elsewhere = std::string("https://") + SigninService::kSecondHost;
+  const json any_call_body = {{"ticket", kTicket}, {"user", {{"id", "user-7"}}}, {"token", kAccess},
+                              {"refreshToken", kRefresh}};
+  auto redirect = [](int status, const std::string& location) {
+    json a = answer(status);
+    a["headers"] = {{"Location", location}};
+    return a;
+  };
+  // Each call's secret: the access token in the header, the ticket or refresh token in the body.
+  const struct {
+    const char* name;
+    std::function<std::optional<NetError>(HttpClient&)> call;  // its failure, if any
+    std::string secret;
+  } calls[] = {
+      {"mint_ticket", [](HttpClient& c) { return failure_of(mint_ticket(c, kAccess)); }, kAccess},
+      {"client_session", [](HttpClient& c) { return failure_of(client_session(c, kTicket)); }, kTicket},
+      {"refresh_session", [](HttpClient& c) { return failure_of(refresh_session(c, kRefresh)); }, kRefresh},
+  };
+  for (const int status : {301, 302, 303, 307, 308}) {
+    for (const auto& call : calls) {
+      const std::string name = std::to_string(status) + " " + call.name;
+      SigninService service(json::array({redirect(status, elsewhere + "/api/sso/ticket"), ok(any_call_body)}));
+      EXPECT_EQ(call.call(client), NetError::network) << name;
+      for (const auto& request : service.requests()) {
+        if (request.header("Host") != SigninService::kSecondHost) continue;
+        EXPECT_TRUE(request.body.find(call.secret) == std::string::npos) << name << ": the body went along";
+        EXPECT_FALSE(request.header("Authorization")) << name << ": the Authorization header went along";
+        ADD_FAILURE() << name << ": followed to " << request.method << " " << request.path;
+      }
+    }
+  }
+
+  for (const std::string& own : {std::string(signin_origin), std::string("https://APP.orvek.ir:443")}) {
+    SigninService service(json::array({redirect(308, own + "/api/sso/ticket?moved"), ok(any_call_body)}));
+    EXPECT_TRUE(mint_ticket(client, kAccess)) << own;
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 2u) << own;
+    EXPECT_EQ(requests[1].path, "/api/sso/ticket?moved");
+    EXPECT_TRUE(requests[1].header("Authorization") == "Bearer " + kAccess) << own;
+  }
 }
 
 // --- Transport: certificates, proxies, absent service ---

@@ -2,6 +2,7 @@
 """A scriptable HTTPS stand-in for the sign-in service.
 
     signin_server.py --cert PEM --key PEM --script FILE --record FILE [--port N] [--stall]
+                     [--second-host NAME --second-cert PEM --second-key PEM]
 
 The script is a JSON list of answers, used in order, one per request (the last one is
 repeated). An answer is an object with:
@@ -10,7 +11,8 @@ repeated). An answer is an object with:
     headers      extra header lines, as an object
     head_delay   seconds to wait before the status line
     trickle      {"step": bytes per write, "interval": seconds between writes}
-Every request is appended to the record file as one JSON line (method, path, headers as
+With --second-host the server also answers as that host (chosen by the name the client
+asks for in the TLS handshake), from the same script. Every request is appended to the record file as one JSON line (method, path, headers as
 [name, value] pairs in order, body) before it is answered. Nothing of a request is ever
 written to standard output or standard error: they may hold tokens.
 
@@ -130,6 +132,9 @@ def main():
     parser.add_argument("--script")
     parser.add_argument("--record")
     parser.add_argument("--stall", action="store_true")
+    parser.add_argument("--second-host")
+    parser.add_argument("--second-cert")
+    parser.add_argument("--second-key")
     args = parser.parse_args()
     if args.stall:
         stall(args.port)
@@ -138,6 +143,15 @@ def main():
         script = json.load(f)
     tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     tls.load_cert_chain(args.cert, args.key)
+    if args.second_host:
+        second = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        second.load_cert_chain(args.second_cert, args.second_key)
+
+        def choose(connection, name, _context):
+            if name == args.second_host:
+                connection.context = second
+
+        tls.sni_callback = choose
     server = SigninServer(args.port, tls, script, args.record)
     print("ready", flush=True)
     server.serve_forever()

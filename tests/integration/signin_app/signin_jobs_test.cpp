@@ -1,8 +1,15 @@
 // The sign-in jobs and the start-up hand-off against gnome-keyring and the local
 // sign-in service.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <thread>
 
 #include "shared-signin/src/net/clock.h"
 #include "shared-signin/src/net/device_lock.h"
@@ -25,6 +32,28 @@ const std::string kHandoff = "https://app.orvek.ir/api/sso/session?ticket=" + kT
                              "&next=%2Fapp%2Flumaset%3Fstandalone%3D1%26sv%3D1.0.0.15";
 
 std::string code_of(const JobResult& result) { return result ? "ok" : std::string(error_text(result.error())); }
+
+// A service answer that keeps its caller waiting, with the lock held.
+json slowly(json answer) {
+    answer["head_delay"] = 2;
+    return answer;
+}
+
+// Runs `work` (two slow service calls under the lock) on its own thread; while its first
+// call waits, ages the lock file past the stale age, and during the second call says how
+// old the lock file is, in seconds; nullopt when there is none.
+std::optional<double> lock_age_during_the_second_call(const std::string& lock_path, const std::function<void()>& work) {
+    std::thread worker(work);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const timespec long_ago[2] = {{::time(nullptr) - 25, 0}, {::time(nullptr) - 25, 0}};
+    ::utimensat(AT_FDCWD, lock_path.c_str(), long_ago, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    struct stat info {};
+    const bool exists = ::stat(lock_path.c_str(), &info) == 0;
+    worker.join();
+    if (!exists) return std::nullopt;
+    return static_cast<double>(::time(nullptr) - info.st_mtim.tv_sec);
+}
 
 // --- Mint and adopt ---
 
@@ -100,6 +129,20 @@ TEST_F(MintJob, AHeldLockGivesBusyAfterThreeSecondsWithoutARequest) {
     EXPECT_EQ(code_of(signin_mint_job(folder(), kAccess)), "busy");
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
     EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(MintJob, KeepsItsLockFreshBetweenItsCalls) {
+    SigninService service(json::array({slowly(ticket_answer()), slowly(session_answer())}));
+    JobResult result = shared_signin::unexpected(SigninErrorCode::busy);
+    const auto age = lock_age_during_the_second_call(folder() + "/device.lock", [&] {
+        CaptureStderr();
+        result = signin_mint_job(folder(), kAccess);
+        GetCapturedStderr();
+    });
+    ASSERT_TRUE(age);
+    EXPECT_LT(*age, 10);
+    EXPECT_TRUE(result) << code_of(result);
+    EXPECT_FALSE(lock_file_exists());
 }
 
 using AdoptJob = SigninFixture;
@@ -231,6 +274,17 @@ TEST_F(Handoff, RefreshesKeepsTheRotatedTokenAndReturnsTheHandoffAddress) {
     EXPECT_EQ(requests[1].path, "/api/sso/ticket");
     EXPECT_TRUE(requests[1].header("Authorization") == "Bearer " + kAccess);
     EXPECT_TRUE(stored_refresh() == kNewRefresh);
+    EXPECT_FALSE(lock_file_exists());
+}
+
+TEST_F(Handoff, KeepsItsLockFreshBetweenItsCalls) {
+    store();
+    SigninService service(json::array({slowly(refresh_answer()), slowly(ticket_answer())}));
+    std::string address;
+    const auto age = lock_age_during_the_second_call(folder() + "/device.lock", [&] { address = run(); });
+    ASSERT_TRUE(age);
+    EXPECT_LT(*age, 10);
+    EXPECT_TRUE(address == kHandoff);
     EXPECT_FALSE(lock_file_exists());
 }
 

@@ -4,6 +4,7 @@
 
 #include "shared-signin/src/net/signin_origin.h"
 #include "shared-signin/src/url/handoff_url.h"
+#include "weburl/url.h"
 
 namespace shared_signin {
 namespace {
@@ -57,6 +58,31 @@ TEST(NormalizeNext, ReducesAnyAddressToAPathOnTheOwnOrigin) {
       {"/A/%2e%2E/./b\\c?Q=%20#F", "/A/%2e%2E/./b\\c?Q=%20#F"},  // kept byte for byte
   };
   for (const auto& c : cases) EXPECT_EQ(normalize_next(c.input), c.expected) << c.input;
+}
+
+// A URL parser reads a backslash as a slash and drops tabs and line breaks, so each of
+// these would otherwise name another host once resolved against the sign-in origin.
+TEST(NormalizeNext, NeverLeavesTheSigninOriginOnceResolved) {
+  const Case cases[] = {
+      {"/\\evil.example", "/evil.example"},
+      {"\\\\evil.example", "/"},
+      {"/\t/evil.example", "/evil.example"},
+      {"/\n/evil.example", "/evil.example"},
+      {"/\r\\evil.example", "/evil.example"},
+      {"//\\/\t\\evil.example/x?y#z", "/evil.example/x?y#z"},
+      {"/%5Cevil.example", "/%5Cevil.example"},
+      {"https://app.orvek.ir/\\/evil.example/x", "/evil.example/x"},
+      {"https://app.orvek.ir/a\\b\t/c", "/a\\b\t/c"},  // past the first segment nothing names a host
+  };
+  const auto origin = weburl::parse(signin_origin);
+  ASSERT_TRUE(origin);
+  for (const auto& c : cases) {
+    const std::string next = normalize_next(c.input);
+    EXPECT_EQ(next, c.expected) << c.input;
+    const auto resolved = weburl::parse(next, &*origin);
+    ASSERT_TRUE(resolved) << c.input;
+    EXPECT_EQ(resolved->origin(), signin_origin) << c.input;
+  }
 }
 
 TEST(SessionUrl, JoinsOriginTicketAndEncodedNextPath) {

@@ -41,9 +41,11 @@ SigninService::SigninService(const nlohmann::json& script, Certificate certifica
   const auto script_path = temp_.path() / "script.json";
   std::ofstream(script_path) << script.dump();
   const std::string certs = certificate_folder(certificate);
+  const std::string second = certificate_folder(Certificate::other);
   server_ = start_ready({"/usr/bin/python3", SIGNIN_TEST_SERVER, "--cert", certs + "/server.pem", "--key",
                          certs + "/server.key", "--script", script_path.string(), "--record",
-                         (temp_.path() / "requests.jsonl").string()});
+                         (temp_.path() / "requests.jsonl").string(), "--second-host", kSecondHost,
+                         "--second-cert", second + "/server.pem", "--second-key", second + "/server.key"});
 }
 
 std::unique_ptr<SigninService> SigninService::stalling() {

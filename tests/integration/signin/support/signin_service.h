@@ -34,6 +34,10 @@ class SigninService {
     untrusted,  // for app.orvek.ir, from a CA nobody trusts
   };
 
+  // Another host of the test namespace that the same server answers for, with a trusted
+  // certificate of its own; requests to it are recorded with its name in "Host".
+  static constexpr const char* kSecondHost = "other.orvek.ir";
+
   // Serves the answers of `script` in order (the last one repeats) on port 443.
   SigninService(const nlohmann::json& script, Certificate certificate = Certificate::good);
   // Accepts connections on port 443 and never answers, not even the TLS handshake.

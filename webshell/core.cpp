@@ -157,6 +157,7 @@ void Core::emit_now(std::string_view event, const nlohmann::json& payload) {
 
 void Core::shutdown() {
     queue.close();
+    warm.reset();
     std::vector<std::shared_ptr<WindowState>> open;
     {
         std::lock_guard lock(windows_mutex);

@@ -102,7 +102,7 @@ class Handoff(unittest.TestCase):
                 try:
                     server.wait_request(lambda r: r.path == "/api/auth/refresh", timeout=20)
                     # WebKit starts up meanwhile, but no window shows and no page loads.
-                    program.wait_for_descendant("WebKitWebProcess", timeout=10)
+                    program.wait_for_descendant("WebKitWebProcess", timeout=5)  # well within the 8 s limit
                     time.sleep(0.5)
                     self.assertEqual(desktop.windows(pid=program.pid), [])
                     self.assertEqual([r.path for r in server.requests()], ["/api/auth/refresh"])

@@ -76,6 +76,13 @@ Failure App::post(Closure fn) const { return core_->queue.post(std::move(fn)); }
 
 bool App::on_main_thread() const { return core_->on_main_thread(); }
 
+void App::serve_until(const std::function<bool()>& ready) const {
+    // Nothing wakes the loop when the other thread is done; a short tick does.
+    const guint tick = g_timeout_add(1, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    while (!ready()) g_main_context_iteration(nullptr, TRUE);
+    g_source_remove(tick);
+}
+
 bool App::loop_open() const { return core_->queue.is_open(); }
 
 Failure App::emit(std::string_view event, const nlohmann::json& payload) const {
@@ -128,9 +135,21 @@ Builder& Builder::invoke_handler(Handler handler) {
     return *this;
 }
 
+Builder& Builder::toolkit_ready(UniqueFunction<void()> step) {
+    toolkit_ready_ = std::move(step);
+    return *this;
+}
+
+Builder& Builder::warm_up(std::optional<std::string> prefetch_host) {
+    warm_up_ = true;
+    prefetch_host_ = std::move(prefetch_host);
+    return *this;
+}
+
 Result<int> Builder::run(Context context) {
     if (auto failed = check_config(context.config)) return *failed;
     if (!gtk_init_check(nullptr, nullptr)) fatal("cannot initialise GTK (is there a display?)");
+    if (auto step = std::move(toolkit_ready_)) step();
 
     auto core = std::make_shared<detail::Core>(std::move(context), invoke_key_, std::move(handler_));
     core->main_thread = std::this_thread::get_id();
@@ -148,6 +167,7 @@ Result<int> Builder::run(Context context) {
     GObjectPtr<GtkApplication> app(gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE));
     core->gtk_app = app.get();
     detail::register_asset_scheme(core);
+    if (warm_up_) core->warm = std::make_unique<detail::WarmWebProcess>(prefetch_host_);
 
     Activation activation{core, &setup_};
     g_signal_connect(app.get(), "activate", G_CALLBACK(on_activate), &activation);

@@ -44,6 +44,9 @@ public:
     auto post_and_wait(F fn) const -> Result<std::conditional_t<std::is_void_v<std::invoke_result_t<F&>>, bool,
                                                                 std::invoke_result_t<F&>>>;
     bool on_main_thread() const;
+    // On the main thread, for a setup step that waits for work on another thread: runs
+    // the event loop's due work (WebKit's process start-up among it) until `ready()`.
+    void serve_until(const std::function<bool()>& ready) const;
 
     // Sends `event` with `payload` to every page that listens for it.
     Failure emit(std::string_view event, const nlohmann::json& payload) const;
@@ -94,6 +97,14 @@ public:
     // with "Failed to setup app: " and the error.
     Builder& setup(Setup step);
     Builder& invoke_handler(Handler handler);
+    // Called on the main thread once GTK is initialised, before the application is
+    // built: the earliest point at which work may start on other threads, as GTK's
+    // initialisation sets the locale and may change the environment. Released after.
+    Builder& toolkit_ready(UniqueFunction<void()> step);
+    // Starts WebKit's network and web processes before the setup step runs, so that the
+    // first window's load need not wait for them; `prefetch_host`, when given, is
+    // resolved meanwhile. Nothing is loaded from the network.
+    Builder& warm_up(std::optional<std::string> prefetch_host);
 
     // Initialises GTK, runs the loop and returns its exit code: 0 when the last window
     // has closed, or the code given to App::exit. Fails only when the application
@@ -104,6 +115,9 @@ private:
     std::string invoke_key_;
     Setup setup_;
     Handler handler_;
+    UniqueFunction<void()> toolkit_ready_;
+    bool warm_up_ = false;
+    std::optional<std::string> prefetch_host_;
 };
 
 template <class F>

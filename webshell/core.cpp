@@ -156,6 +156,7 @@ void Core::emit_now(std::string_view event, const std::string& data) {
 
 void Core::shutdown() {
     queue.close();
+    warm.reset();
     std::vector<std::shared_ptr<WindowState>> open;
     {
         std::lock_guard lock(windows_mutex);

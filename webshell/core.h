@@ -21,6 +21,7 @@
 #include "webshell/gobject_ptr.h"
 #include "webshell/main_queue.h"
 #include "webshell/request.h"
+#include "webshell/warm_up.h"
 
 typedef struct _GtkApplication GtkApplication;
 typedef struct _GtkWidget GtkWidget;
@@ -89,6 +90,8 @@ struct Core : std::enable_shared_from_this<Core> {
     std::thread::id main_thread;
     MainQueue queue;
     GtkApplication* gtk_app = nullptr;
+    // Until the first window is built: the web process that its view takes over.
+    std::unique_ptr<WarmWebProcess> warm;
     std::optional<int> exit_code;
 
     std::mutex windows_mutex;

@@ -162,8 +162,11 @@ Result<Window> detail::Core::build_window(const WindowBuilder& builder) {
     const std::string signal = std::string("script-message-with-reply-received::") + kChannelName;
     g_signal_connect(state->content.get(), signal.c_str(), G_CALLBACK(on_script_message), message_context);
 
+    // The first window takes over the web process that the warm-up started, if any.
+    std::unique_ptr<WarmWebProcess> warmed = std::move(warm);
     auto* webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", state->content.get(),
-                                                 "web-context", webkit_web_context_get_default(), nullptr));
+                                                 "web-context", webkit_web_context_get_default(), "related-view",
+                                                 warmed ? warmed->view() : nullptr, nullptr));
     state->window = window;
     state->webview = webview;
 

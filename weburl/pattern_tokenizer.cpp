@@ -167,6 +167,11 @@ void Tokenizer::regexp() {
 
 bool is_valid_name_code_point(char32_t cp, bool first) {
     if (cp == '$' || cp == '_') return true;
+    // ASCII needs none of ICU's tables: ID_Start is the letters, ID_Continue adds digits.
+    if (cp < 0x80) {
+        const bool letter = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
+        return letter || (!first && cp >= '0' && cp <= '9');
+    }
     if (first) return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_ID_START);
     return cp == 0x200C || cp == 0x200D || u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_ID_CONTINUE);
 }

@@ -30,8 +30,14 @@ void app_main(int argc, char** argv) {
     auto start_address = std::make_shared<const std::string>(choose_start_address(args));
     std::string title = localized_app_title(process_env_text);
 
+    auto handoff = std::make_shared<signin::PendingHandoff>(*start_address);
     webshell::Builder builder;
-    builder.setup([capture = SetupCapture{std::move(title), start_address}](webshell::App& app) mutable {
+    // The hand-off waits on the Secret Service and the network: it starts as soon as other
+    // threads may run, beside the GTK and WebKit set-up.
+    builder.toolkit_ready([handoff] { handoff->start(); });
+    builder.warm_up(panel_host());
+    builder.setup([capture = SetupCapture{std::move(title), start_address, std::move(handoff)}](
+                      webshell::App& app) mutable {
         return setup_app(app, std::move(capture));
     });
     builder.invoke_handler(invoke_handler);

@@ -61,7 +61,9 @@ std::string quote_js_string(std::string_view text) {
                 continue;
             default: break;
         }
-        if (is_unprintable(c) || u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND)) {
+        if (c > 0x1F && c < 0x7F) {
+            out += static_cast<char>(c);  // printable ASCII: no need for ICU's tables
+        } else if (is_unprintable(c) || u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND)) {
             append_code_point_escape(out, c);
         } else if (malformed) {
             out += "\xEF\xBF\xBD";

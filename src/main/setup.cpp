@@ -42,8 +42,11 @@ std::optional<std::string> host_of(const std::string& address) {
 webshell::Failure setup_app(webshell::App& app, SetupCapture capture) {
     app.manage(std::make_shared<UpdateSlot>());
     const std::string& start_address = *capture.start_address;
-    // The page scripts keep the start address, whatever the hand-off chooses to load.
-    const std::string address_to_load = signin::signin_startup_handoff(start_address);
+    // Only the load waits for the hand-off; WebKit's processes start up meanwhile. The
+    // page scripts keep the start address, whatever the hand-off chooses to load.
+    signin::PendingHandoff& handoff = *capture.handoff;
+    app.serve_until([&handoff] { return handoff.ready(); });
+    const std::string address_to_load = handoff.take();
 
     webshell::WindowBuilder builder(std::string(kMainWindowLabel), main_window_page(address_to_load));
     builder.title(std::move(capture.title))

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "src/signin/startup_handoff.h"
 #include "webshell/app.h"
 
 namespace orvek {
@@ -11,6 +12,8 @@ namespace orvek {
 struct SetupCapture {
     std::string title;
     std::shared_ptr<const std::string> start_address;  // fixed for the process
+    // Started on the start address once GTK is up; the setup step takes its address.
+    std::shared_ptr<signin::PendingHandoff> handoff;
 };
 
 webshell::Failure setup_app(webshell::App& app, SetupCapture capture);

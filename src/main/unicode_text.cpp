@@ -19,6 +19,18 @@ UChar32 next_code_point(std::string_view text, std::size_t& offset) {
     return c;
 }
 
+// ASCII text needs none of ICU's tables, which start-up would otherwise page in.
+bool is_ascii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+bool is_white_space(UChar32 c) {
+    if (c >= 0 && c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+    return u_isUWhiteSpace(c);
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
@@ -31,17 +43,23 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t next = begin;
-        if (!u_isUWhiteSpace(next_code_point(text, next))) break;
+        if (!is_white_space(next_code_point(text, next))) break;
         begin = next;
     }
     std::size_t end = begin;
     for (std::size_t offset = begin; offset < text.size();) {
-        if (!u_isUWhiteSpace(next_code_point(text, offset))) end = offset;
+        if (!is_white_space(next_code_point(text, offset))) end = offset;
     }
     return text.substr(begin, end - begin);
 }
 
 std::string to_lower_unicode(std::string_view text) {
+    if (is_ascii(text)) {
+        std::string lower(text);
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return lower;
+    }
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status), ucasemap_close);
     if (U_FAILURE(status)) return std::string(text);

@@ -1,5 +1,10 @@
 #include "src/signin/startup_handoff.h"
 
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
 #include <variant>
 
 #include "shared-signin/src/net/device_lock.h"
@@ -103,6 +108,31 @@ std::string signin_startup_handoff(const std::string& start_address) {
     }
     signin_log("start: own sign-in (" + std::string(outcome_word(handoff.error())) + ")");
     return start_address;
+}
+
+void PendingHandoff::start() {
+    try {
+        thread_ = std::thread([this] {
+            address_ = signin_startup_handoff(start_address_);
+            done_.store(true, std::memory_order_release);
+            // The TLS, JSON and D-Bus buffers of the hand-off were this thread's alone: hand
+            // their pages back rather than keep them in an arena that nothing uses now.
+            malloc_trim(0);
+        });
+    } catch (const std::system_error&) {
+        std::fputs("unable to start the sign-in hand-off thread\n", stderr);
+        std::abort();
+    }
+}
+
+PendingHandoff::~PendingHandoff() {
+    if (thread_.joinable()) thread_.join();
+}
+
+std::string PendingHandoff::take() {
+    if (!thread_.joinable()) return signin_startup_handoff(start_address_);
+    if (!ready()) thread_.join();
+    return std::move(address_);
 }
 
 }  // namespace orvek::signin

@@ -197,14 +197,15 @@ HttpClient::HttpClient(HttpClient&&) noexcept = default;
 HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 HttpClient::~HttpClient() = default;
 
-HttpClient http_client() {
-  if (auto impl = build_client(true)) return HttpClient(std::move(impl));
-  if (auto impl = build_client(false)) return HttpClient(std::move(impl));
-  std::abort();  // libcurl cannot make a handle at all: nothing to recover to
-}
+// The handles are made for the first request: a run that sends none (no record, no
+// Secret Service) never starts libcurl and its TLS library.
+HttpClient http_client() { return HttpClient(nullptr); }
 
 std::optional<HttpAnswer> HttpClient::post_json(std::string_view path, const std::string& json_body,
                                                 const std::string* authorization) {
+  if (!impl_) impl_ = build_client(true);
+  if (!impl_) impl_ = build_client(false);
+  if (!impl_) std::abort();  // libcurl cannot make a handle at all: nothing to recover to
   auto transfer = std::make_unique<Transfer>(impl_->multi.get(), impl_->body_limit);
   transfer->easy.reset(curl_easy_duphandle(impl_->prototype.get()));
   if (!transfer->easy) return std::nullopt;

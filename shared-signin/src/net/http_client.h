@@ -66,7 +66,8 @@ class HttpAnswer {
 };
 
 // A client with the sign-in settings; when those cannot be set, one with libcurl's plain
-// defaults and a 30 s limit. It always returns a usable client.
+// defaults and a 30 s limit. It always returns a usable client; its libcurl handles are
+// made at its first request.
 HttpClient http_client();
 
 }  // namespace shared_signin

@@ -4,6 +4,7 @@ plays the sign-in service. Tokens are made up; none may appear in the program's 
 import json
 import os
 import sys
+import threading
 import time
 import unittest
 
@@ -132,12 +133,39 @@ class Handoff(unittest.TestCase):
                 self.assertTrue(ticket.headers["authorization"] == "Bearer " + ACCESS)
                 adopted = server.requests(lambda r: r.path == "/api/sso/client-session")[0]
                 self.assertTrue(adopted.json() == {"ticket": TICKET}, "the page's ticket was not adopted")
+                self.assertEqual(ticket.peer_port, refresh.peer_port, "one connection for both calls")
                 self.assertTrue(stored_record(desktop)["refresh_token"] == SESSION_REFRESH)
                 self.assertEqual(signin_lines(program)[:2], [
                     "[orvek-signin] start: shared session \u2192 ticket hand-off",
                     "[orvek-signin] adopt: shared record written"])
                 output = program.stderr() + program.stdout()
                 self.assertFalse(any(s in output for s in SECRETS), "a secret in the output")
+
+    def test_nothing_is_shown_or_loaded_before_the_hand_off_has_its_answer(self):
+        with PanelServer() as server, DesktopSession(keyring=True) as desktop:
+            serve_signin(server)
+            server.page(HOST, "/api/sso/session", page("report(Object.assign({label: 'session'}, globals()));"))
+            answer = threading.Event()
+
+            def slow_refresh(request):
+                answer.wait(20)
+                return json_response({"token": ACCESS, "refreshToken": ROTATED_REFRESH})
+            server.route(HOST, "/api/auth/refresh", handler=slow_refresh)
+            store_record(desktop, STORED_REFRESH)
+            with desktop.start([PROGRAM]) as program:
+                try:
+                    server.wait_request(lambda r: r.path == "/api/auth/refresh", timeout=20)
+                    # WebKit starts up meanwhile, but no window shows and no page loads.
+                    program.wait_for_descendant("WebKitWebProcess", timeout=5)  # well within the 8 s limit
+                    time.sleep(0.5)
+                    self.assertEqual(desktop.windows(pid=program.pid), [])
+                    self.assertEqual([r.path for r in server.requests()], ["/api/auth/refresh"])
+                    self.assertEqual(signin_lines(program), [])
+                finally:
+                    answer.set()
+                self.assertTrue(server.wait_report(labelled("session"), timeout=20)["href"] == HANDOFF)
+                desktop.wait_for_window(pid=program.pid)
+                self.assertEqual(signin_lines(program), ["[orvek-signin] start: shared session \u2192 ticket hand-off"])
 
 
 # Round one ends with the forget: this program's own watcher then acts on its stamp and

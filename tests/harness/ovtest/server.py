@@ -31,6 +31,7 @@ class Request:
     headers: dict  # lower-case names
     body: bytes
     time: float = field(default_factory=time.monotonic)
+    peer_port: int = 0  # the client's port: the same for requests on one connection
 
     @property
     def args(self):
@@ -224,6 +225,10 @@ class _Listener(ThreadingHTTPServer):
         # stalls or refuses the certificate holds up nobody else.
         with self._open_lock:
             self._open.add(request)
+        # Answers go out at once, as a production server's do: with Nagle's algorithm the
+        # body written after the head waits for the client's delayed acknowledgement
+        # (40 ms) on a connection that is being reused.
+        request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         connection = request
         try:
             if self.tls:
@@ -270,7 +275,8 @@ class _Handler(BaseHTTPRequestHandler):
         request = Request(
             method=self.command, scheme=self.server.scheme, host=host,
             port=self.server.server_address[1], path=split.path or "/", query=split.query,
-            headers={k.lower(): v for k, v in self.headers.items()}, body=self._read_body())
+            headers={k.lower(): v for k, v in self.headers.items()}, body=self._read_body(),
+            peer_port=self.client_address[1])
         self._send(self.server.panel._serve(request))
 
     do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_OPTIONS = do_HEAD = _handle

@@ -32,6 +32,8 @@ TEST(AppTitle, FollowsLocaleAndLanguage) {
         {{{"LANGUAGE", "en:fa"}, {"LANG", "fa_IR.UTF-8"}}, kLatin},
         {{{"LANGUAGE", " : "}, {"LANG", "fa_IR"}}, kPersian},
         {{{"LC_ALL", "\u2003fa_IR\u00a0"}}, kPersian},  // Unicode white space is trimmed
+        {{{"LC_ALL", "\t\v\f\r\n fa"}}, kPersian},         // so are the ASCII ones
+        {{{"LC_ALL", "\x1f" "fa"}}, kLatin},               // a separator control is no white space
     };
     for (const auto& c : cases) {
         std::string shown;

@@ -1,10 +1,12 @@
 // URL patterns as the access policy uses them, feature refusals, and window globs.
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <array>
 #include <string>
 
 #include "weburl/pattern.h"
+#include "weburl/pattern_tokenizer.h"
 
 namespace {
 
@@ -76,6 +78,17 @@ TEST(UrlPatternCompile, UnsupportedFeaturesAndBadInputAreRefusedWithAReason) {
         std::string error;
         EXPECT_FALSE(UrlPattern::compile(text, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+// ASCII names are told without ICU; they must read as ICU's ID_Start and ID_Continue do.
+TEST(UrlPatternNames, AsciiAgreesWithTheUnicodeProperties) {
+    for (char32_t cp = 0; cp < 0x80; ++cp) {
+        const bool special = cp == '$' || cp == '_';
+        EXPECT_EQ(weburl::detail::is_valid_name_code_point(cp, true),
+                  special || u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_ID_START)) << static_cast<int>(cp);
+        EXPECT_EQ(weburl::detail::is_valid_name_code_point(cp, false),
+                  special || u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_ID_CONTINUE)) << static_cast<int>(cp);
     }
 }
 

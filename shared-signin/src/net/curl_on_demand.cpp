@@ -30,6 +30,11 @@ struct Curl {
   decltype(&curl_multi_info_read) multi_info_read;
   decltype(&curl_slist_append) slist_append;
   decltype(&curl_slist_free_all) slist_free_all;
+  decltype(&curl_url) url;
+  decltype(&curl_url_cleanup) url_cleanup;
+  decltype(&curl_url_set) url_set;
+  decltype(&curl_url_get) url_get;
+  decltype(&curl_free) free;
 };
 
 [[noreturn]] void unusable(const char* what) {
@@ -64,6 +69,11 @@ const Curl& curl() {
     resolve(library, "curl_multi_info_read", c.multi_info_read);
     resolve(library, "curl_slist_append", c.slist_append);
     resolve(library, "curl_slist_free_all", c.slist_free_all);
+    resolve(library, "curl_url", c.url);
+    resolve(library, "curl_url_cleanup", c.url_cleanup);
+    resolve(library, "curl_url_set", c.url_set);
+    resolve(library, "curl_url_get", c.url_get);
+    resolve(library, "curl_free", c.free);
     return c;
   }();
   return loaded;
@@ -118,5 +128,15 @@ CURLMsg* curl_multi_info_read(CURLM* multi, int* queued) { return curl().multi_i
 
 curl_slist* curl_slist_append(curl_slist* list, const char* text) { return curl().slist_append(list, text); }
 void curl_slist_free_all(curl_slist* list) { curl().slist_free_all(list); }
+
+CURLU* curl_url() { return curl().url(); }
+void curl_url_cleanup(CURLU* url) { curl().url_cleanup(url); }
+CURLUcode curl_url_set(CURLU* url, CURLUPart part, const char* text, unsigned int flags) {
+  return curl().url_set(url, part, text, flags);
+}
+CURLUcode curl_url_get(CURLU* url, CURLUPart part, char** text, unsigned int flags) {
+  return curl().url_get(url, part, text, flags);
+}
+void curl_free(void* pointer) { curl().free(pointer); }
 
 }  // extern "C"

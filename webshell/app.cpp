@@ -77,10 +77,7 @@ Failure App::post(Closure fn) const { return core_->queue.post(std::move(fn)); }
 bool App::on_main_thread() const { return core_->on_main_thread(); }
 
 void App::serve_until(const std::function<bool()>& ready) const {
-    // Nothing wakes the loop when the other thread is done; a short tick does.
-    const guint tick = g_timeout_add(1, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     while (!ready()) g_main_context_iteration(nullptr, TRUE);
-    g_source_remove(tick);
 }
 
 bool App::loop_open() const { return core_->queue.is_open(); }

@@ -46,6 +46,7 @@ public:
     bool on_main_thread() const;
     // On the main thread, for a setup step that waits for work on another thread: runs
     // the event loop's due work (WebKit's process start-up among it) until `ready()`.
+    // The other thread wakes the loop (g_main_context_wakeup) once `ready()` holds.
     void serve_until(const std::function<bool()>& ready) const;
 
     // Sends `event` with `payload` to every page that listens for it.

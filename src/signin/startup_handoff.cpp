@@ -1,5 +1,6 @@
 #include "src/signin/startup_handoff.h"
 
+#include <glib.h>
 #include <malloc.h>
 
 #include <cstdio>
@@ -115,6 +116,7 @@ void PendingHandoff::start() {
         thread_ = std::thread([this] {
             address_ = signin_startup_handoff(start_address_);
             done_.store(true, std::memory_order_release);
+            g_main_context_wakeup(nullptr);  // a main loop waiting for the address goes on now
             // The TLS, JSON and D-Bus buffers of the hand-off were this thread's alone: hand
             // their pages back rather than keep them in an arena that nothing uses now.
             malloc_trim(0);

@@ -43,24 +43,47 @@ struct Bits {
     }
 };
 
+// Runs of four symbols while the bit count stands at 0, three bytes each: exactly what
+// pushing them one by one gives (the bytes of a group use none of the older bits). Stops
+// at the first group holding anything but symbols.
+const char* decode_whole_groups(const char* p, const char* end, std::uint8_t*& out, Bits& bits) {
+    while (end - p >= 4) {
+        const int a = kTable[static_cast<unsigned char>(p[0])], b = kTable[static_cast<unsigned char>(p[1])];
+        const int c = kTable[static_cast<unsigned char>(p[2])], d = kTable[static_cast<unsigned char>(p[3])];
+        if ((a | b | c | d) < 0) break;
+        const auto group = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6 | d);
+        out[0] = static_cast<std::uint8_t>(group >> 16);
+        out[1] = static_cast<std::uint8_t>(group >> 8);
+        out[2] = static_cast<std::uint8_t>(group);
+        out += 3;
+        p += 4;
+        bits.accumulator = static_cast<std::uint16_t>(group);
+    }
+    return p;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> decode_chunk_base64(std::string_view text) {
     // Sized up front and cut to what was written: no growth checks in the loop.
     std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3);
-    std::size_t written = 0;
+    std::uint8_t* out = bytes.data();
     Bits bits;
-    for (char c : text) {
-        const std::int8_t value = kTable[static_cast<unsigned char>(c)];
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (true) {
+        if (bits.count == 0) p = decode_whole_groups(p, end, out, bits);
+        if (p == end) break;
+        const std::int8_t value = kTable[static_cast<unsigned char>(*p++)];
         if (value >= 0) {
-            if (bits.push(static_cast<std::uint8_t>(value), bytes[written])) ++written;
+            if (bits.push(static_cast<std::uint8_t>(value), *out)) ++out;
         } else if (value == kEnd) {
             break;
         } else if (value == kBad) {
             return std::nullopt;
         }
     }
-    bytes.resize(written);
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
     return bytes;
 }
 

@@ -43,15 +43,29 @@ struct Bits {
     }
 };
 
+// For whole groups: each symbol's value already shifted to its place among the group's 24
+// bits, by position in the group, with a bit of its own set for anything but a symbol.
+constexpr std::uint32_t kNotSymbol = 1u << 31;
+using GroupTables = std::array<std::array<std::uint32_t, 256>, 4>;
+constexpr GroupTables make_group_tables() {
+    GroupTables tables{};
+    for (unsigned position = 0; position < 4; ++position)
+        for (unsigned c = 0; c < 256; ++c)
+            tables[position][c] = kTable[c] < 0 ? kNotSymbol
+                                                : static_cast<std::uint32_t>(kTable[c]) << (18 - 6 * position);
+    return tables;
+}
+constexpr auto kGroup = make_group_tables();
+
 // Runs of four symbols while the bit count stands at 0, three bytes each: exactly what
 // pushing them one by one gives (the bytes of a group use none of the older bits). Stops
 // at the first group holding anything but symbols.
 const char* decode_whole_groups(const char* p, const char* end, std::uint8_t*& out, Bits& bits) {
     while (end - p >= 4) {
-        const int a = kTable[static_cast<unsigned char>(p[0])], b = kTable[static_cast<unsigned char>(p[1])];
-        const int c = kTable[static_cast<unsigned char>(p[2])], d = kTable[static_cast<unsigned char>(p[3])];
-        if ((a | b | c | d) < 0) break;
-        const auto group = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6 | d);
+        const std::uint32_t group =
+            kGroup[0][static_cast<unsigned char>(p[0])] | kGroup[1][static_cast<unsigned char>(p[1])] |
+            kGroup[2][static_cast<unsigned char>(p[2])] | kGroup[3][static_cast<unsigned char>(p[3])];
+        if ((group & kNotSymbol) != 0) break;
         out[0] = static_cast<std::uint8_t>(group >> 16);
         out[1] = static_cast<std::uint8_t>(group >> 8);
         out[2] = static_cast<std::uint8_t>(group);

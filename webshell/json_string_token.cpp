@@ -2,6 +2,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "webshell/json_tokens.h"
 
 namespace webshell::json_tokens {
@@ -37,6 +41,18 @@ bool is_plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c !
 // The first byte at or after `p` that needs a look of its own: a quote, a backslash, a
 // control character or a byte of a multi-byte sequence.
 const char* skip_plain(const char* p, const char* end) {
+#if defined(__SSE2__)
+    // Sixteen at a time. Taken as signed, bytes of 0x80 and above are below 0x20 as well.
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                           _mm_cmplt_epi8(bytes, space));
+        if (const int mask = _mm_movemask_epi8(marks); mask != 0)
+            return p + std::countr_zero(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
     while (end - p >= 8) {
         const std::uint64_t word = load_eight(p);
         const std::uint64_t marks =

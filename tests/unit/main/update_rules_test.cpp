@@ -127,6 +127,16 @@ TEST(ChunkBase64, WholeGroupsDecodeAsSymbolBySymbol) {
         for (char& c : text) c = kPool[random() % kPool.size()];
         EXPECT_EQ(decoded(text), decoded_by_the_rule(text)) << text;
     }
+    // Long runs of symbols go sixteen at a time: one other byte at every place of them.
+    std::string run(100, ' ');
+    for (char& c : run) c = kPool[random() % 64];
+    for (const char other : {' ', '\n', '=', '-', '\x80', '\0'}) {
+        for (std::size_t at = 0; at < run.size(); ++at) {
+            std::string text = run;
+            text.insert(at, 1, other);
+            EXPECT_EQ(decoded(text), decoded_by_the_rule(text)) << at << " " << text;
+        }
+    }
 }
 
 TEST(ExactBase64, OnlyCanonicalTextOfTheSize) {

@@ -83,13 +83,13 @@ TEST(JsonReader, RawBytesInStrings) {
     });
 }
 
-// The fast scan reads eight bytes at a time: put each kind of byte at every position of a
-// word, and at the end of the text.
+// The fast scan reads sixteen and eight bytes at a time: put each kind of byte at every
+// position of both, and at the end of the text.
 TEST(JsonReader, SpecialBytesAtEveryPositionOfALongString) {
     const std::string specials[] = {"\"", "\\n", "\\u00e9", "\x1f", "\xC3\xA9", "\xC3", "\x80", "\x7f", "\0"s};
     for (const auto& special : specials) {
-        for (std::size_t at = 0; at < 20; ++at) {
-            const std::string text = "\"" + std::string(at, 'a') + special + std::string(19 - at, 'b') + "\"";
+        for (std::size_t at = 0; at < 40; ++at) {
+            const std::string text = "\"" + std::string(at, 'a') + special + std::string(39 - at, 'b') + "\"";
             read_both(text);
             read_both(text.substr(0, text.size() - 1));  // no closing quote
         }

@@ -14,14 +14,15 @@ namespace {
 // Beyond this many withheld replies per page the oldest is let go.
 constexpr std::size_t kMaxWithheld = 1024;
 
-// The message as text, or nothing when the page posted something else.
-std::optional<std::string> message_text(JSCValue* message) {
-    if (!jsc_value_is_string(message)) return std::nullopt;
+// Decodes the message where WebKit handed it over: a large body is copied only once, into
+// its decoded value. Something other than a string counts as no text.
+DecodeResult decode_message(JSCValue* message, std::string_view invoke_key) {
+    if (!jsc_value_is_string(message)) return decode_request(std::nullopt, invoke_key);
     GBytesPtr bytes(jsc_value_to_string_as_bytes(message));
-    if (!bytes) return std::nullopt;
+    if (!bytes) return decode_request(std::nullopt, invoke_key);
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-    return std::string(data ? data : "", size);
+    return decode_request(std::string_view(data ? data : "", size), invoke_key);
 }
 
 std::string dump(const nlohmann::json& value) {
@@ -79,8 +80,7 @@ void Core::deliver(std::uint64_t id, const Answer& answer) {
 
 void Core::on_message(WindowState& state, JSCValue* message, WebKitScriptMessageReply* reply) {
     ScriptReplyPtr owned_reply(webkit_script_message_reply_ref(reply));
-    auto text = message_text(message);
-    auto decoded = decode_request(text ? std::optional<std::string_view>(*text) : std::nullopt, invoke_key);
+    auto decoded = decode_message(message, invoke_key);
 
     if (std::holds_alternative<DroppedRequest>(decoded)) {
         std::fprintf(stderr, "webshell: dropped a request from window \"%s\" that lacks this run's invoke key\n",

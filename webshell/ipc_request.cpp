@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "webshell/invoke_key.h"
+#include "webshell/json_reader.h"
 
 namespace webshell {
 
@@ -85,9 +86,9 @@ DecodeResult decode_request(std::optional<std::string_view> message, std::string
         if (!decoded) return MalformedRequest{"invalid request: the byte body is not base64"};
         return DecodedRequest{std::move(command), Body(std::move(*decoded))};
     }
-    auto json = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded()) return MalformedRequest{"invalid request: the argument body is not JSON"};
-    return DecodedRequest{std::move(command), Body(std::move(json))};
+    auto json = read_json(body);
+    if (!json) return MalformedRequest{"invalid request: the argument body is not JSON"};
+    return DecodedRequest{std::move(command), Body(std::move(*json))};
 }
 
 }  // namespace webshell

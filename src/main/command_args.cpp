@@ -35,15 +35,21 @@ std::variant<const nlohmann::json*, std::string> CommandArgs::member(std::string
     return found == body_->end() ? nullptr : &*found;
 }
 
-Decoded<std::string> CommandArgs::required_string(std::string_view key) const {
+Decoded<std::string_view> CommandArgs::required_string_view(std::string_view key) const {
+    using Result = Decoded<std::string_view>;
     auto looked_up = member(key);
-    if (auto* text = std::get_if<std::string>(&looked_up)) return Decoded<std::string>::failure(std::move(*text));
+    if (auto* text = std::get_if<std::string>(&looked_up)) return Result::failure(std::move(*text));
     const nlohmann::json* value = std::get<const nlohmann::json*>(looked_up);
     if (value == nullptr)
-        return Decoded<std::string>::failure(
-            failure(key, "command " + command_ + " missing required key " + std::string(key)));
-    if (!value->is_string()) return Decoded<std::string>::failure(failure(key, mismatch(*value, "a string")));
-    return Decoded<std::string>::value(value->get<std::string>());
+        return Result::failure(failure(key, "command " + command_ + " missing required key " + std::string(key)));
+    if (!value->is_string()) return Result::failure(failure(key, mismatch(*value, "a string")));
+    return Result::value(value->get_ref<const std::string&>());
+}
+
+Decoded<std::string> CommandArgs::required_string(std::string_view key) const {
+    const auto text = required_string_view(key);
+    if (!text) return Decoded<std::string>::failure(text.error());
+    return Decoded<std::string>::value(std::string(*text));
 }
 
 Decoded<std::optional<std::string>> CommandArgs::optional_string(std::string_view key) const {

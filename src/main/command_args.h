@@ -39,6 +39,8 @@ public:
     static CommandArgs raw_bytes(std::string_view command) { return CommandArgs(command); }
 
     Decoded<std::string> required_string(std::string_view key) const;
+    // The same text without a copy; it lives as long as the body does.
+    Decoded<std::string_view> required_string_view(std::string_view key) const;
     // Missing or JSON null: absent.
     Decoded<std::optional<std::string>> optional_string(std::string_view key) const;
     Decoded<std::optional<double>> optional_number(std::string_view key) const;

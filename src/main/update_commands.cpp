@@ -80,7 +80,7 @@ void orvek_update_begin(webshell::Request& request) {
 }
 
 void orvek_update_chunk(webshell::Request& request) {
-    const auto data = args_of(request).required_string("data");
+    const auto data = args_of(request).required_string_view("data");  // a chunk is large: no copy
     if (!data) return void(request.reply().reject(data.error()));
     const auto bytes = decode_chunk_base64(*data);
     if (!bytes) return void(request.reply().reject("bad base64"));

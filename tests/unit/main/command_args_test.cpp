@@ -19,6 +19,11 @@ TEST(CommandArgs, RequiredString) {
               "invalid args `n` for command `tts_speak`: invalid type: a number, expected a string");
     EXPECT_EQ(args.required_string("none").error(),
               "invalid args `none` for command `tts_speak`: invalid type: null, expected a string");
+
+    // The view form answers alike, and its text is the body's own.
+    EXPECT_EQ((*args.required_string_view("text")).data(), body["text"].get_ref<const std::string&>().data());
+    for (const char* key : {"missing", "n", "none"})
+        EXPECT_EQ(args.required_string_view(key).error(), args.required_string(key).error()) << key;
 }
 
 TEST(CommandArgs, OptionalValuesTreatNullAsAbsent) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "src/main/installer_name.h"
@@ -92,6 +93,50 @@ TEST(ChunkBase64, EverySymbolHasItsValue) {
         "\x82\x18\xa3\x92\x59\xa7\xa2\x9a\xab\xb2\xdb\xaf\xc3\x1c\xb3\xd3\x5d\xb7\xe3\x9e\xbb\xf3\xdf\xbf",
         48);
     EXPECT_EQ(decoded("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"), expected);
+}
+
+// The chunk rule spelt out symbol by symbol: the reference for the decoder's fast path.
+std::string decoded_by_the_rule(std::string_view text) {
+    constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::uint16_t accumulator = 0;
+    unsigned count = 0;
+    std::string out;
+    for (char c : text) {
+        if (c == '=') break;
+        if (c == '\t' || c == '\n' || c == '\r' || c == ' ') continue;
+        const auto value = kAlphabet.find(c);
+        if (value == std::string_view::npos) return "<bad>";
+        accumulator = static_cast<std::uint16_t>(accumulator * 64 + value);
+        if (count < 2) {
+            count += 6;
+        } else {
+            count -= 2;
+            out.push_back(static_cast<char>(accumulator >> count));
+        }
+    }
+    return out;
+}
+
+TEST(ChunkBase64, WholeGroupsDecodeAsSymbolBySymbol) {
+    // Mostly symbols, with white space, "=" and bad bytes at every kind of offset.
+    constexpr std::string_view kPool = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+                                       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/ \n\r\t=-\x80";
+    std::mt19937 random(11);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(random() % 80, ' ');
+        for (char& c : text) c = kPool[random() % kPool.size()];
+        EXPECT_EQ(decoded(text), decoded_by_the_rule(text)) << text;
+    }
+    // Long runs of symbols go sixteen at a time: one other byte at every place of them.
+    std::string run(100, ' ');
+    for (char& c : run) c = kPool[random() % 64];
+    for (const char other : {' ', '\n', '=', '-', '\x80', '\0'}) {
+        for (std::size_t at = 0; at < run.size(); ++at) {
+            std::string text = run;
+            text.insert(at, 1, other);
+            EXPECT_EQ(decoded(text), decoded_by_the_rule(text)) << at << " " << text;
+        }
+    }
 }
 
 TEST(ExactBase64, OnlyCanonicalTextOfTheSize) {

@@ -275,7 +275,10 @@ class Commands(unittest.TestCase):
             # The main window on another host of the maker, then a further window on the panel host.
             server.page("id.orvek.ir", "/elsewhere", calls_page("other host", guarded, then="""
   call('orvek_open_window', {url: 'https://app.orvek.ir/vantry', label: 'orvek-vantry-s'});"""))
-            server.page(HOST, "/vantry", calls_page("vantry", guarded + [["orvek_signin_forget", {}]]))
+            # The further window's page goes on counting through the main window's wipe.
+            server.page(HOST, "/vantry", calls_page("vantry", guarded + [["orvek_signin_forget", {}]], then="""
+  var ticks = 0;
+  setInterval(function () { report({label: 'vantry tick', n: ++ticks}); }, 200);"""))
             with desktop.start([PROGRAM]) as program:
                 no = [[name, {"error": "no"}] for name, _ in guarded]
                 self.assertEqual(server.wait_report(labelled("other host"), timeout=20)["outcomes"], no)
@@ -283,6 +286,9 @@ class Commands(unittest.TestCase):
                                  no + [["orvek_signin_forget", {"ok": False}]])
                 # The forget stamped a sign-out, which this program's own watcher acts on.
                 self.assertEqual(server.wait_report(labelled("back"), timeout=10)["href"], START)
+                ticked = max((r["n"] for r in server.reports() if labelled("vantry tick")(r)), default=0)
+                server.wait_report(lambda r: labelled("vantry tick")(r) and r["n"] >= ticked + 3, timeout=5,
+                                   message="the further window's page kept running after the wipe")
                 self.assertEqual(sign_in_paths(server), [])
                 self.assertEqual(signin_lines(program), [
                     "[orvek-signin] start: own sign-in (no-record)",

@@ -21,6 +21,7 @@ function(orvek_update_keys_library target keys)
   set(ORVEK_UPDATE_KEY_LITERALS "${literals}")
   set(source "${ORVEK_GENERATED_DIR}/${target}.cpp")
   configure_file(${CMAKE_SOURCE_DIR}/cmake/update_keys.cpp.in ${source} @ONLY)
-  add_library(${target} STATIC ${source})
+  # Objects, not an archive: the program links them whatever order its libraries take.
+  add_library(${target} OBJECT ${source})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()

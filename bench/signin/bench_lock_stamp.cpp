@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "shared-signin/src/net/device_lock.h"
-#include "shared-signin/src/net/signout_stamp.h"
+#include "shared-signin/src/folder/device_lock.h"
+#include "shared-signin/src/folder/signout_stamp.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "src/main/update_base64.h"
-#include "src/main/update_folder.h"
+#include "src/update/update_base64.h"
+#include "src/update/update_folder.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "shared-signin/src/net/shared_record.h"
-#include "shared-signin/src/net/signout_stamp.h"
+#include "shared-signin/src/folder/signout_stamp.h"
 #include "shared-signin/src/net/signin_origin.h"
+#include "shared-signin/src/record/shared_record.h"
 #include "shared-signin/src/url/handoff_url.h"
 #include "weburl/url.h"
 

@@ -5,9 +5,9 @@
 #include "src/main/app_copy_command.h"
 #include "src/main/gate_commands.h"
 #include "src/main/speech_commands.h"
-#include "src/main/update_commands.h"
 #include "src/main/window_commands.h"
 #include "src/signin/signin_commands.h"
+#include "src/update/update_commands.h"
 
 namespace orvek {
 namespace {

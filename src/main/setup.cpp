@@ -9,10 +9,10 @@
 #include "src/main/main_panel_check.h"
 #include "src/main/media_permissions.h"
 #include "src/main/page_scripts.h"
-#include "src/main/update_slot.h"
 #include "src/signin/signin_switch.h"
 #include "src/signin/signout_watcher.h"
 #include "src/signin/startup_handoff.h"
+#include "src/update/update_slot.h"
 #include "weburl/url.h"
 
 namespace orvek {

@@ -2,9 +2,9 @@
 
 #include <variant>
 
-#include "shared-signin/src/net/device_lock.h"
-#include "shared-signin/src/net/record_store.h"
+#include "shared-signin/src/folder/device_lock.h"
 #include "shared-signin/src/net/signin_calls.h"
+#include "shared-signin/src/record/record_store.h"
 #include "src/signin/signout_stamp_writer.h"
 
 namespace orvek::signin {

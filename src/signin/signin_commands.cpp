@@ -2,9 +2,9 @@
 
 #include <variant>
 
-#include "shared-signin/src/net/record_store.h"
-#include "shared-signin/src/net/signin_dir.h"
-#include "shared-signin/src/net/signout_stamp.h"
+#include "shared-signin/src/folder/signin_dir.h"
+#include "shared-signin/src/folder/signout_stamp.h"
+#include "shared-signin/src/record/record_store.h"
 #include "src/main/command.h"
 #include "src/main/main_panel_webview.h"
 #include "src/main/panel_address.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "shared-signin/src/net/http_client.h"
-#include "shared-signin/src/net/secret_item_ids.h"
+#include "shared-signin/src/record/secret_item_ids.h"
 
 namespace orvek::signin {
 

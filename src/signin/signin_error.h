@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "shared-signin/src/net/expected.h"
+#include "shared-signin/src/base/expected.h"
 #include "shared-signin/src/net/signin_calls.h"
 
 namespace orvek::signin {

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "shared-signin/src/net/device_lock.h"
-#include "shared-signin/src/net/record_store.h"
-#include "shared-signin/src/net/shared_record.h"
+#include "shared-signin/src/folder/device_lock.h"
 #include "shared-signin/src/net/signin_calls.h"
+#include "shared-signin/src/record/record_store.h"
+#include "shared-signin/src/record/shared_record.h"
 #include "shared-signin/src/text/utf8.h"
 #include "src/signin/forget_everywhere.h"
 #include "src/signin/signin_context.h"

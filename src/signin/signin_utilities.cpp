@@ -5,8 +5,8 @@
 #include <optional>
 #include <variant>
 
-#include "shared-signin/src/net/record_store.h"
-#include "shared-signin/src/net/signin_dir.h"
+#include "shared-signin/src/folder/signin_dir.h"
+#include "shared-signin/src/record/record_store.h"
 #include "src/signin/forget_everywhere.h"
 #include "src/signin/signin_context.h"
 

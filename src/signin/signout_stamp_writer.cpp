@@ -8,10 +8,10 @@
 #include <limits>
 #include <system_error>
 
-#include "shared-signin/src/net/clock.h"
-#include "shared-signin/src/net/signin_folder.h"
-#include "shared-signin/src/net/signout_stamp.h"
-#include "shared-signin/src/net/unique_fd.h"
+#include "shared-signin/src/base/unique_fd.h"
+#include "shared-signin/src/folder/clock.h"
+#include "shared-signin/src/folder/signin_folder.h"
+#include "shared-signin/src/folder/signout_stamp.h"
 
 namespace orvek::signin {
 namespace {

@@ -6,8 +6,8 @@
 #include <system_error>
 #include <thread>
 
-#include "shared-signin/src/net/signin_dir.h"
-#include "shared-signin/src/net/signout_stamp.h"
+#include "shared-signin/src/folder/signin_dir.h"
+#include "shared-signin/src/folder/signout_stamp.h"
 #include "src/signin/last_seen_stamp.h"
 #include "src/signin/signin_log.h"
 #include "src/signin/web_data.h"

@@ -8,11 +8,11 @@
 #include <system_error>
 #include <variant>
 
-#include "shared-signin/src/net/device_lock.h"
-#include "shared-signin/src/net/record_store.h"
-#include "shared-signin/src/net/shared_record.h"
-#include "shared-signin/src/net/signin_dir.h"
-#include "shared-signin/src/net/signout_stamp.h"
+#include "shared-signin/src/folder/device_lock.h"
+#include "shared-signin/src/folder/signin_dir.h"
+#include "shared-signin/src/folder/signout_stamp.h"
+#include "shared-signin/src/record/record_store.h"
+#include "shared-signin/src/record/shared_record.h"
 #include "shared-signin/src/url/handoff_url.h"
 #include "src/signin/last_seen_stamp.h"
 #include "src/signin/signin_context.h"

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shared-signin/src/net/expected.h"
+#include "shared-signin/src/base/expected.h"
 #include "shared-signin/src/net/http_client.h"
 
 namespace shared_signin {

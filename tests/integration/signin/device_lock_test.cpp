@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "shared-signin/src/net/device_lock.h"
-#include "shared-signin/src/net/signout_stamp.h"
+#include "shared-signin/src/folder/device_lock.h"
+#include "shared-signin/src/folder/signout_stamp.h"
 #include "support/child_process.h"
 
 namespace shared_signin {

@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "shared-signin/src/net/device_lock.h"
+#include "shared-signin/src/folder/device_lock.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <optional>
 #include <string>
 
-#include "shared-signin/src/net/device_lock.h"
-#include "shared-signin/src/net/signout_stamp.h"
+#include "shared-signin/src/folder/device_lock.h"
+#include "shared-signin/src/folder/signout_stamp.h"
 #include "src/signin/signout_stamp_writer.h"
 #include "support/child_process.h"
 

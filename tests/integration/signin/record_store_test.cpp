@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "shared-signin/src/net/record_store.h"
+#include "shared-signin/src/record/record_store.h"
 #include "support/child_process.h"
 
 namespace shared_signin {

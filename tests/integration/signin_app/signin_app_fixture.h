@@ -13,8 +13,8 @@
 #include <string>
 #include <variant>
 
-#include "shared-signin/src/net/record_store.h"
-#include "shared-signin/src/net/shared_record.h"
+#include "shared-signin/src/record/record_store.h"
+#include "shared-signin/src/record/shared_record.h"
 #include "support/child_process.h"
 #include "support/signin_service.h"
 

@@ -11,9 +11,9 @@
 #include <optional>
 #include <thread>
 
-#include "shared-signin/src/net/clock.h"
-#include "shared-signin/src/net/device_lock.h"
-#include "shared-signin/src/net/signout_stamp.h"
+#include "shared-signin/src/folder/clock.h"
+#include "shared-signin/src/folder/device_lock.h"
+#include "shared-signin/src/folder/signout_stamp.h"
 #include "signin_app_fixture.h"
 #include "src/signin/last_seen_stamp.h"
 #include "src/signin/signin_jobs.h"

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "shared-signin/src/net/device_lock.h"
-#include "shared-signin/src/net/signout_stamp.h"
+#include "shared-signin/src/folder/device_lock.h"
+#include "shared-signin/src/folder/signout_stamp.h"
 #include "signin_app_fixture.h"
 
 namespace orvek::signin {

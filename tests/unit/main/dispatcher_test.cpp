@@ -6,7 +6,7 @@
 #include "src/main/dispatcher.h"
 #include "src/main/gate_commands.h"
 #include "src/main/speech_commands.h"
-#include "src/main/update_commands.h"
+#include "src/update/update_commands.h"
 
 namespace orvek {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "shared-signin/src/net/clock.h"
-#include "shared-signin/src/net/shared_record.h"
+#include "shared-signin/src/folder/clock.h"
+#include "shared-signin/src/record/shared_record.h"
 
 namespace shared_signin {
 namespace {

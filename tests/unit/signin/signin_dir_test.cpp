@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "shared-signin/src/net/signin_dir.h"
+#include "shared-signin/src/folder/signin_dir.h"
 
 namespace shared_signin {
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "shared-signin/src/net/signout_stamp.h"
+#include "shared-signin/src/folder/signout_stamp.h"
 
 namespace shared_signin {
 namespace {

@@ -1,4 +1,4 @@
-#include "shared-signin/src/net/record_store.h"
+#include "shared-signin/src/record/record_store.h"
 
 namespace shared_signin {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "shared-signin/src/net/expected.h"
-#include "shared-signin/src/net/unique_fd.h"
+#include "shared-signin/src/base/expected.h"
+#include "shared-signin/src/base/unique_fd.h"
 
 namespace shared_signin {
 

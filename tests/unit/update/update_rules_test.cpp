@@ -5,9 +5,9 @@
 #include <random>
 #include <string>
 
-#include "src/main/installer_name.h"
-#include "src/main/update_base64.h"
-#include "src/main/update_progress.h"
+#include "src/update/installer_name.h"
+#include "src/update/update_base64.h"
+#include "src/update/update_progress.h"
 
 namespace orvek {
 namespace {

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "shared-signin/src/net/unique_fd.h"
+#include "shared-signin/src/base/unique_fd.h"
 #include "webshell/error.h"
 
 namespace orvek {

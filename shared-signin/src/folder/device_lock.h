@@ -9,8 +9,8 @@
 #include <chrono>
 #include <string>
 
-#include "shared-signin/src/net/expected.h"
-#include "shared-signin/src/net/unique_fd.h"
+#include "shared-signin/src/base/expected.h"
+#include "shared-signin/src/base/unique_fd.h"
 
 namespace shared_signin {
 

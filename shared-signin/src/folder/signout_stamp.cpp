@@ -1,4 +1,4 @@
-#include "shared-signin/src/net/signout_stamp.h"
+#include "shared-signin/src/folder/signout_stamp.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <charconv>
 #include <optional>
 
-#include "shared-signin/src/net/signin_folder.h"
-#include "shared-signin/src/net/unique_fd.h"
+#include "shared-signin/src/base/unique_fd.h"
+#include "shared-signin/src/folder/signin_folder.h"
 #include "shared-signin/src/text/utf8.h"
 
 namespace shared_signin {

@@ -1,4 +1,4 @@
-#include "src/main/update_folder.h"
+#include "src/update/update_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "shared-signin/src/net/signin_dir.h"
+#include "shared-signin/src/folder/signin_dir.h"
 
 namespace orvek {
 namespace {

@@ -1,11 +1,11 @@
-#include "shared-signin/src/net/shared_record.h"
+#include "shared-signin/src/record/shared_record.h"
 
 #include <limits>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
-#include "shared-signin/src/net/clock.h"
+#include "shared-signin/src/folder/clock.h"
 
 namespace shared_signin {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/main/update_commands.h"
+#include "src/update/update_commands.h"
 
 #include <sys/stat.h>
 
@@ -9,12 +9,12 @@
 #include <variant>
 
 #include "src/main/child_process.h"
-#include "src/main/installer_name.h"
-#include "src/main/installer_signature.h"
-#include "src/main/update_base64.h"
-#include "src/main/update_folder.h"
-#include "src/main/update_keys.h"
-#include "src/main/update_slot.h"
+#include "src/update/installer_name.h"
+#include "src/update/installer_signature.h"
+#include "src/update/update_base64.h"
+#include "src/update/update_folder.h"
+#include "src/update/update_keys.h"
+#include "src/update/update_slot.h"
 
 namespace orvek {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "shared-signin/src/net/expected.h"
-#include "shared-signin/src/net/secret_item_ids.h"
+#include "shared-signin/src/base/expected.h"
+#include "shared-signin/src/record/secret_item_ids.h"
 
 namespace shared_signin {
 

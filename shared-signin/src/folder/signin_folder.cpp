@@ -1,4 +1,4 @@
-#include "shared-signin/src/net/signin_folder.h"
+#include "shared-signin/src/folder/signin_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

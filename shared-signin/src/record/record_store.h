@@ -6,10 +6,10 @@
 #include <string_view>
 #include <variant>
 
-#include "shared-signin/src/net/expected.h"
-#include "shared-signin/src/net/secret_entry.h"
-#include "shared-signin/src/net/secret_item_ids.h"
-#include "shared-signin/src/net/shared_record.h"
+#include "shared-signin/src/base/expected.h"
+#include "shared-signin/src/record/secret_entry.h"
+#include "shared-signin/src/record/secret_item_ids.h"
+#include "shared-signin/src/record/shared_record.h"
 
 namespace shared_signin {
 

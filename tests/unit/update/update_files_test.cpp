@@ -14,8 +14,8 @@
 #include <memory>
 #include <sstream>
 
-#include "src/main/installer_signature.h"
-#include "src/main/update_folder.h"
+#include "src/update/installer_signature.h"
+#include "src/update/update_folder.h"
 
 namespace orvek {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/main/update_base64.h"
+#include "src/update/update_base64.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "shared-signin/src/net/signin_dir.h"
+#include "shared-signin/src/folder/signin_dir.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "shared-signin/src/net/clock.h"
+#include "shared-signin/src/folder/clock.h"
 
 namespace shared_signin {
 

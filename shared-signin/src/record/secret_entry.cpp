@@ -1,6 +1,6 @@
-#include "shared-signin/src/net/secret_entry.h"
+#include "shared-signin/src/record/secret_entry.h"
 
-#include "shared-signin/src/net/glib_handles.h"
+#include "shared-signin/src/record/glib_handles.h"
 #include "shared-signin/src/text/utf8.h"
 
 namespace shared_signin {

@@ -1,4 +1,4 @@
-#include "shared-signin/src/net/device_lock.h"
+#include "shared-signin/src/folder/device_lock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <optional>
 #include <thread>
 
-#include "shared-signin/src/net/signin_dir.h"
-#include "shared-signin/src/net/signin_folder.h"
+#include "shared-signin/src/folder/signin_dir.h"
+#include "shared-signin/src/folder/signin_folder.h"
 
 namespace shared_signin {
 namespace {

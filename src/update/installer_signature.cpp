@@ -1,4 +1,4 @@
-#include "src/main/installer_signature.h"
+#include "src/update/installer_signature.h"
 
 #include <sys/mman.h>
 
@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "src/main/update_base64.h"
+#include "src/update/update_base64.h"
 
 namespace orvek {
 namespace {

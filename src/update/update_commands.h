@@ -4,7 +4,7 @@
 #pragma once
 
 #include "src/main/command.h"
-#include "src/main/update_progress.h"
+#include "src/update/update_progress.h"
 
 namespace orvek {
 

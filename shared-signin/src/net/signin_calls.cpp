@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "shared-signin/src/text/json_text.h"
+
 namespace shared_signin {
 namespace {
 
@@ -51,7 +53,7 @@ Expected<json, NetError> read_json(HttpAnswer&& answer) {
   if (status < 200 || status > 299) return unexpected(NetError::network);
   const auto body = owned.read_body();
   if (!body) return unexpected(NetError::bad_response);
-  json value = json::parse(*body, nullptr, /*allow_exceptions=*/false);
+  json value = parse_json_text(*body);
   if (value.is_discarded()) return unexpected(NetError::bad_response);
   return value;
 }

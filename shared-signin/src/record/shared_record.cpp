@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shared-signin/src/folder/clock.h"
+#include "shared-signin/src/text/json_text.h"
 
 namespace shared_signin {
 namespace {
@@ -72,9 +73,6 @@ std::string shared_record_to_json(const SharedRecord& record) {
 
 std::optional<SharedRecord> shared_record_from_json(std::string_view text) {
   using nlohmann::json;
-  // The JSON reader would skip a byte-order mark; only white space may surround the object.
-  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
-
   std::set<std::string> top_level_keys;
   bool duplicate_key = false;
   const json::parser_callback_t note_keys = [&](int depth, json::parse_event_t event, json& parsed) {
@@ -84,7 +82,7 @@ std::optional<SharedRecord> shared_record_from_json(std::string_view text) {
     }
     return true;
   };
-  const json doc = json::parse(text.begin(), text.end(), note_keys, /*allow_exceptions=*/false);
+  const json doc = parse_json_text(text, note_keys);
   if (doc.is_discarded() || !doc.is_object() || duplicate_key) return std::nullopt;
 
   const auto v = doc.find("v");

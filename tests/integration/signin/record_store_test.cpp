@@ -153,6 +153,7 @@ TEST_F(RecordStore, ReadsStoredTextsByTheRecordRules) {
       {"v 2", "{\"v\":2," + user + "," + token + "}", false},
       {"v 1.0", "{\"v\":1.0," + user + "," + token + "}", false},
       {"v twice", "{\"v\":1,\"v\":1," + user + "," + token + "}", false},
+      {"a NUL byte after the record", "{\"v\":1," + user + "," + token + "}" + std::string("\0anything", 9), false},
       {"pretty, no updated_at, extra member", "{\n  \"v\": 1,\n  " + user + ",\n  " + token + ",\n  \"x\": [1]\n}\n",
        true},
   };

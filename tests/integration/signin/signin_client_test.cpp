@@ -160,6 +160,8 @@ TEST_F(SigninAnswers, StatusAndBodyDecideTheFailureKind) {
       {"empty 200", answer(200), NetError::bad_response},
       {"not JSON", answer(200, "ticket=abc"), NetError::bad_response},
       {"an array", answer(200, "[" + ticket.dump() + "]"), NetError::bad_response},
+      {"a byte-order mark before the object", answer(200, "\xEF\xBB\xBF" + ticket.dump()), NetError::bad_response},
+      {"a NUL byte after the object", answer(200, ticket.dump() + std::string("\0 x", 3)), NetError::bad_response},
       {"204", answer(204), NetError::bad_response},
       {"ticket of 15 bytes", ok({{"ticket", std::string(15, 'k')}}), NetError::bad_response},
       {"ticket a number", ok({{"ticket", 1234567890123456789}}), NetError::bad_response},

@@ -154,6 +154,7 @@ TEST(SharedRecordJson, RejectsWhatTheRulesForbid) {
       {"trailing text", record_text("1") + " x"},
       {"two objects", record_text("1") + record_text("1")},
       {"byte-order mark", "\xEF\xBB\xBF" + record_text("1")},
+      {"a NUL byte after the object", record_text("1") + std::string("\0anything", 9)},
       {"form feed around", "\f" + record_text("1")},
       {"comment", "/* c */" + record_text("1")},
   };

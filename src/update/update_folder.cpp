@@ -39,7 +39,11 @@ std::string update_folder_path() {
     return shared_signin::join_path(tmpdir != nullptr ? tmpdir : "/tmp", name);
 }
 
-webshell::Result<UniqueFd> open_update_folder(const std::string& folder, FolderOpen how) {
+namespace {
+
+enum class FolderOpen { create, existing };
+
+webshell::Result<UniqueFd> open_folder(const std::string& folder, FolderOpen how) {
     if (how == FolderOpen::create) {
         const std::filesystem::path parent = std::filesystem::path(folder).parent_path();
         std::error_code ignored;  // a parent that cannot be made fails the mkdir below
@@ -62,6 +66,16 @@ webshell::Result<UniqueFd> open_update_folder(const std::string& folder, FolderO
     if ((st.st_mode & 07777) != 0700 && ::fchmod(fd.get(), 0700) != 0) return system_error(errno);
     return fd;
 }
+
+}  // namespace
+
+webshell::Result<UpdateFolder> make_update_folder(const std::string& folder) {
+    auto fd = open_folder(folder, FolderOpen::create);
+    if (!fd) return fd.error();
+    return UpdateFolder{std::move(*fd), folder};
+}
+
+webshell::Result<UniqueFd> open_update_folder(const std::string& path) { return open_folder(path, FolderOpen::existing); }
 
 webshell::Failure create_download(int folder_fd, const std::string& name) {
     // Truncated only once it is known to be this user's own file.

@@ -19,12 +19,19 @@ inline constexpr const char* kFolderNotPrivate = "update folder is not private";
 // "orvek-update-<uid>" in TMPDIR (as set, even when empty), else in "/tmp".
 std::string update_folder_path();
 
-enum class FolderOpen { create, existing };
+struct UpdateFolder {
+    UniqueFd fd;
+    std::string path;  // the path that chunk and install open again, and the answers give
+};
 
-// The folder, created 0700 with its missing parents when asked. It must be a real
+// For begin: the folder, created 0700 with its missing parents. It must be a real
 // directory (not a symbolic link) owned by this user; its mode is set to 0700. Else
 // kFolderNotPrivate, or the system error's text.
-webshell::Result<UniqueFd> open_update_folder(const std::string& folder, FolderOpen how);
+webshell::Result<UpdateFolder> make_update_folder(const std::string& folder);
+
+// For chunk and install: the folder at the path that make_update_folder gave, by the
+// same rules; nothing is created.
+webshell::Result<UniqueFd> open_update_folder(const std::string& path);
 
 struct OpenedDownload {
     UniqueFd fd;

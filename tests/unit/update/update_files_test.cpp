@@ -77,15 +77,15 @@ TEST_F(UpdateFolder, PathCarriesTheUserInTheTemporaryDirectory) {
 
 TEST_F(UpdateFolder, CreatedPrivateWithParentsAndMadePrivateWhenFound) {
     const std::string nested = (base_ / "a" / "b" / "orvek-update-test").string();
-    ASSERT_TRUE(open_update_folder(nested, FolderOpen::create));
+    ASSERT_TRUE(make_update_folder(nested));
     EXPECT_EQ(mode_of(nested), 0700u);
 
     ASSERT_EQ(::mkdir(folder_.c_str(), 0777), 0);
     ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
-    ASSERT_TRUE(open_update_folder(folder_, FolderOpen::create));
+    ASSERT_TRUE(make_update_folder(folder_));
     EXPECT_EQ(mode_of(folder_), 0700u);
 
-    const auto missing = open_update_folder((base_ / "absent").string(), FolderOpen::existing);
+    const auto missing = open_update_folder((base_ / "absent").string());
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().text(), std::strerror(ENOENT));
 }
@@ -95,16 +95,17 @@ TEST_F(UpdateFolder, RefusesWhatIsNotThisUsersOwnDirectory) {
     fs::create_directory(elsewhere);
     ::chmod(elsewhere.c_str(), 0755);
     fs::create_directory_symlink(elsewhere, folder_);
-    for (FolderOpen how : {FolderOpen::create, FolderOpen::existing}) {
-        const auto opened = open_update_folder(folder_, how);
-        ASSERT_FALSE(opened);
-        EXPECT_EQ(opened.error().text(), kFolderNotPrivate);
-    }
+    const auto made = make_update_folder(folder_);
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().text(), kFolderNotPrivate);
+    const auto opened = open_update_folder(folder_);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().text(), kFolderNotPrivate);
     EXPECT_EQ(mode_of(elsewhere), 0755u);  // not even its mode changed through the link
 
     fs::remove(folder_);
     write_file(folder_, "plain file");
-    const auto on_file = open_update_folder(folder_, FolderOpen::create);
+    const auto on_file = make_update_folder(folder_);
     ASSERT_FALSE(on_file);
     EXPECT_EQ(on_file.error().text(), kFolderNotPrivate);
 }
@@ -114,68 +115,71 @@ TEST_F(UpdateFolder, RefusesAFolderPlantedByAnotherUser) {
     ASSERT_EQ(::mkdir(folder_.c_str(), 0777), 0);
     ASSERT_EQ(::chown(folder_.c_str(), kOtherUser, kOtherUser), 0);
     ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
-    const auto opened = open_update_folder(folder_, FolderOpen::create);
-    ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error().text(), kFolderNotPrivate);
+    const auto made = make_update_folder(folder_);
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().text(), kFolderNotPrivate);
     EXPECT_EQ(mode_of(folder_), 0777u);
     EXPECT_TRUE(fs::is_empty(folder_));
 }
 
 TEST_F(UpdateFolder, DownloadIsCreatedTruncatedAndAppended) {
-    auto folder = open_update_folder(folder_, FolderOpen::create);
-    ASSERT_TRUE(folder);
+    auto made = make_update_folder(folder_);
+    ASSERT_TRUE(made);
+    const UniqueFd folder = std::move(made->fd);
     const fs::path file = fs::path(folder_) / "Setup.AppImage";
-    ASSERT_FALSE(create_download(folder->get(), "Setup.AppImage"));
+    ASSERT_FALSE(create_download(folder.get(), "Setup.AppImage"));
     EXPECT_EQ(mode_of(file), 0600u);
-    EXPECT_FALSE(append_download(folder->get(), "Setup.AppImage", bytes_of("AB")));
-    EXPECT_FALSE(append_download(folder->get(), "Setup.AppImage", bytes_of("")));
-    EXPECT_FALSE(append_download(folder->get(), "Setup.AppImage", bytes_of("C")));
+    EXPECT_FALSE(append_download(folder.get(), "Setup.AppImage", bytes_of("AB")));
+    EXPECT_FALSE(append_download(folder.get(), "Setup.AppImage", bytes_of("")));
+    EXPECT_FALSE(append_download(folder.get(), "Setup.AppImage", bytes_of("C")));
     EXPECT_EQ(read_file(file), "ABC");
-    auto opened = open_download(folder->get(), "Setup.AppImage");
+    auto opened = open_download(folder.get(), "Setup.AppImage");
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->size, 3u);
 
     // A name used again starts empty and private, even after it was made executable.
     ::chmod(file.c_str(), 0755);
-    ASSERT_FALSE(create_download(folder->get(), "Setup.AppImage"));
+    ASSERT_FALSE(create_download(folder.get(), "Setup.AppImage"));
     EXPECT_EQ(read_file(file), "");
     EXPECT_EQ(mode_of(file), 0600u);
 
     // Appending never creates the file.
-    const auto failed = append_download(folder->get(), "absent.deb", bytes_of("x"));
+    const auto failed = append_download(folder.get(), "absent.deb", bytes_of("x"));
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->text(), std::strerror(ENOENT));
     EXPECT_FALSE(fs::exists(fs::path(folder_) / "absent.deb"));
 }
 
 TEST_F(UpdateFolder, ALinkAsTheDownloadIsNotFollowed) {
-    auto folder = open_update_folder(folder_, FolderOpen::create);
-    ASSERT_TRUE(folder);
+    auto made = make_update_folder(folder_);
+    ASSERT_TRUE(made);
+    const UniqueFd folder = std::move(made->fd);
     const fs::path target = base_ / "victim";
     write_file(target, "precious");
     fs::create_symlink(target, fs::path(folder_) / "x.deb");
-    const auto created = create_download(folder->get(), "x.deb");
+    const auto created = create_download(folder.get(), "x.deb");
     ASSERT_TRUE(created);
     EXPECT_EQ(created->text(), std::strerror(ELOOP));
-    const auto appended = append_download(folder->get(), "x.deb", bytes_of("evil"));
+    const auto appended = append_download(folder.get(), "x.deb", bytes_of("evil"));
     ASSERT_TRUE(appended);
     EXPECT_EQ(appended->text(), std::strerror(ELOOP));
-    EXPECT_FALSE(open_download(folder->get(), "x.deb"));
+    EXPECT_FALSE(open_download(folder.get(), "x.deb"));
     EXPECT_EQ(read_file(target), "precious");
 
     ASSERT_EQ(::mkfifo((fs::path(folder_) / "fifo.deb").c_str(), 0600), 0);
-    EXPECT_TRUE(append_download(folder->get(), "fifo.deb", bytes_of("x")));  // never blocks
+    EXPECT_TRUE(append_download(folder.get(), "fifo.deb", bytes_of("x")));  // never blocks
 }
 
 TEST_F(UpdateFolder, AnotherUsersFileInTheFolderIsLeftAlone) {
     require_root();
-    auto folder = open_update_folder(folder_, FolderOpen::create);
-    ASSERT_TRUE(folder);
+    auto made = make_update_folder(folder_);
+    ASSERT_TRUE(made);
+    const UniqueFd folder = std::move(made->fd);
     const fs::path file = fs::path(folder_) / "x.deb";
     write_file(file, "theirs");
     ASSERT_EQ(::chown(file.c_str(), kOtherUser, kOtherUser), 0);
-    for (const auto& failed : {create_download(folder->get(), "x.deb"),
-                               append_download(folder->get(), "x.deb", bytes_of("mine"))}) {
+    for (const auto& failed : {create_download(folder.get(), "x.deb"),
+                               append_download(folder.get(), "x.deb", bytes_of("mine"))}) {
         ASSERT_TRUE(failed);
         EXPECT_EQ(failed->text(), kFolderNotPrivate);
     }

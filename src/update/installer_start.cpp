@@ -2,27 +2,21 @@
 
 #include <sys/stat.h>
 
-#include <vector>
-
 namespace orvek {
-namespace {
 
-std::vector<std::string> installer_command(const std::string& path, InstallerKind kind) {
+std::variant<Started, StartFailed> start_installer(const OpenedDownload& installer, const std::string& path,
+                                                   InstallerKind kind) {
     switch (kind) {
-        case InstallerKind::windows_setup: return {path, "/S", "/UPDATE", "/R"};
-        case InstallerKind::appimage: return {path};
+        case InstallerKind::windows_setup:
+            return start_program_at(installer.fd.get(), {path, "/S", "/UPDATE", "/R"}, ChildOutput::discard);
+        case InstallerKind::appimage:
+            static_cast<void>(::fchmod(installer.fd.get(), 0755));  // a failure is ignored
+            return start_program_at(installer.fd.get(), {path}, ChildOutput::discard);
         case InstallerKind::package: break;
     }
-    return {"xdg-open", path};
-}
-
-}  // namespace
-
-std::variant<Started, StartFailed> start_installer(OpenedDownload installer, const std::string& path,
-                                                   InstallerKind kind) {
-    if (kind == InstallerKind::appimage) static_cast<void>(::fchmod(installer.fd.get(), 0755));  // a failure is ignored
-    installer.fd.reset();
-    return start_program(installer_command(path, kind), ChildOutput::discard);
+    // xdg-open hands a name on to other programs. No other user can put another file
+    // under it: every folder on the way down is root's or ours (see folder_walk.h).
+    return start_program({"xdg-open", path}, ChildOutput::discard);
 }
 
 }  // namespace orvek

@@ -10,9 +10,11 @@
 
 namespace orvek {
 
-// `installer` is the download as it was checked, `path` its place in the update folder.
-// Standard output and error go nowhere; nothing waits for the child.
-std::variant<Started, StartFailed> start_installer(OpenedDownload installer, const std::string& path,
+// `installer` is the download open as it was checked, `path` its resolved place in the
+// update folder. A file that runs itself is started from `installer`, so what starts is
+// what was checked even if the folder was moved since; a package goes to xdg-open by
+// `path`. Standard output and error go nowhere; nothing waits for the child.
+std::variant<Started, StartFailed> start_installer(const OpenedDownload& installer, const std::string& path,
                                                    InstallerKind kind);
 
 }  // namespace orvek

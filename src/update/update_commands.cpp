@@ -114,7 +114,7 @@ void orvek_update_install(webshell::Request& request) {
         return void(request.reply().reject(std::string(signature_failure_text(check))));
 
     const std::string path = download->path();
-    const auto started = start_installer(std::move(*file), path, installer_kind(download->name));
+    const auto started = start_installer(*file, path, installer_kind(download->name));
     if (const auto* failed = std::get_if<StartFailed>(&started))
         return void(request.reply().reject("Failed to start installer: " + failed->text));
     reap_when_done(std::get<Started>(started).pid);

@@ -42,12 +42,12 @@ int main() {
 
     constexpr int kChunks = 64;
     std::vector<double> times;
-    auto opened = orvek::open_update_folder(folder, orvek::FolderOpen::create);
-    if (!opened || orvek::create_download(opened->get(), "bench.AppImage")) return 1;
+    auto made = orvek::make_update_folder(folder);
+    if (!made || orvek::create_download(made->fd.get(), "bench.AppImage")) return 1;
     for (int i = 0; i < kChunks; ++i) {
         const auto start = std::chrono::steady_clock::now();
         const auto decoded = orvek::decode_chunk_base64(chunk);
-        auto dir = orvek::open_update_folder(folder, orvek::FolderOpen::existing);
+        auto dir = orvek::open_update_folder(made->path);
         if (!decoded || !dir || orvek::append_download(dir->get(), "bench.AppImage", *decoded)) return 1;
         const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
         times.push_back(spent.count());

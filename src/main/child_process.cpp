@@ -27,9 +27,12 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
-}  // namespace
+using SpawnFunction = int (*)(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
+                              char* const[], char* const[]);
 
-std::variant<Started, StartFailed> start_program(const std::vector<std::string>& argv, ChildOutput output) {
+std::variant<Started, StartFailed> spawn(SpawnFunction how, const std::string& file,
+                                         const std::vector<std::string>& argv, ChildOutput output,
+                                         std::optional<int> kept_open) {
     if (argv.empty()) return StartFailed{std::strerror(EINVAL)};
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
@@ -41,10 +44,25 @@ std::variant<Started, StartFailed> start_program(const std::vector<std::string>&
         posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
+    // Onto itself: only clears close-on-exec, and only in the child.
+    if (kept_open) posix_spawn_file_actions_adddup2(actions.get(), *kept_open, *kept_open);
     pid_t pid = 0;
-    const int error = posix_spawnp(&pid, args[0], actions.get(), nullptr, args.data(), environ);
+    const int error = how(&pid, file.c_str(), actions.get(), nullptr, args.data(), environ);
     if (error != 0) return StartFailed{std::strerror(error)};
     return Started{pid};
+}
+
+}  // namespace
+
+std::variant<Started, StartFailed> start_program(const std::vector<std::string>& argv, ChildOutput output) {
+    if (argv.empty()) return StartFailed{std::strerror(EINVAL)};
+    return spawn(posix_spawnp, argv[0], argv, output, std::nullopt);
+}
+
+std::variant<Started, StartFailed> start_program_at(int program, const std::vector<std::string>& argv,
+                                                    ChildOutput output) {
+    // In the child, "self" is the child, which holds `program` as the same open file.
+    return spawn(posix_spawn, "/proc/self/fd/" + std::to_string(program), argv, output, program);
 }
 
 std::optional<int> wait_for_exit(pid_t pid) {

@@ -23,6 +23,12 @@ struct StartFailed {
 // is inherited, standard output and error as `output` says.
 std::variant<Started, StartFailed> start_program(const std::vector<std::string>& argv, ChildOutput output);
 
+// Starts the file open (for reading) at `program`, which need not have a name any more,
+// with argv (argv[0] is only the name it is shown). The child keeps `program` open: a
+// script's interpreter reads the script again through "/proc/self/fd/<program>".
+std::variant<Started, StartFailed> start_program_at(int program, const std::vector<std::string>& argv,
+                                                    ChildOutput output);
+
 // Waits for the child; its exit status when it exited normally.
 std::optional<int> wait_for_exit(pid_t pid);
 

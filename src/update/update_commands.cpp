@@ -1,7 +1,5 @@
 #include "src/update/update_commands.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <variant>
 
 #include "src/main/child_process.h"
+#include "src/update/installer_start.h"
 #include "src/update/installer_name.h"
 #include "src/update/installer_signature.h"
 #include "src/update/update_base64.h"
@@ -21,15 +20,6 @@ namespace {
 
 constexpr auto kExitDelay = std::chrono::milliseconds(900);
 
-std::vector<std::string> installer_command(const std::string& path, InstallerKind kind) {
-    switch (kind) {
-        case InstallerKind::windows_setup: return {path, "/S", "/UPDATE", "/R"};
-        case InstallerKind::appimage: return {path};
-        case InstallerKind::package: break;
-    }
-    return {"xdg-open", path};
-}
-
 // The setup step registers the slot before any page exists; without it the state is as
 // unusable as a poisoned one.
 std::shared_ptr<UpdateSlot> slot_of(webshell::Request& request) {
@@ -40,7 +30,7 @@ std::shared_ptr<UpdateSlot> slot_of(webshell::Request& request) {
 
 // The download when it is complete, else the answer that refuses it.
 webshell::Result<OpenedDownload> complete_download(const PendingDownload& download) {
-    const auto folder = open_update_folder(download.folder, FolderOpen::existing);
+    const auto folder = open_update_folder(download.folder);
     auto file = folder ? open_download(folder->get(), download.name) : webshell::Result<OpenedDownload>(folder.error());
     if (!file && file.error().text() == kFolderNotPrivate) return file.error();
     if (!file || file->size == 0 || file->size != download.received) return webshell::Error("incomplete download");
@@ -63,12 +53,11 @@ void orvek_update_begin(webshell::Request& request) {
 
     auto cleaned = clean_installer_name(*filename);
     if (auto* bad = std::get_if<BadInstallerName>(&cleaned)) return void(request.reply().reject(bad->text));
-    PendingDownload download{update_folder_path(), std::get<std::string>(std::move(cleaned)), (*total).value_or(0), 0,
-                             std::move(*signature)};
-
-    const auto folder = open_update_folder(download.folder, FolderOpen::create);
+    const auto folder = make_update_folder(update_folder_path());
     if (!folder) return void(request.reply().reject(folder.error().text()));
-    if (auto failed = create_download(folder->get(), download.name))
+    PendingDownload download{folder->path, std::get<std::string>(std::move(cleaned)), (*total).value_or(0), 0,
+                             std::move(*signature)};
+    if (auto failed = create_download(folder->fd.get(), download.name))
         return void(request.reply().reject(failed->text()));
 
     std::string path = download.path();
@@ -93,7 +82,7 @@ void orvek_update_chunk(webshell::Request& request) {
         std::lock_guard lock(slot->mutex);
         if (!slot->pending) return void(request.reply().reject("no download in progress"));
         PendingDownload& download = *slot->pending;
-        const auto folder = open_update_folder(download.folder, FolderOpen::existing);
+        const auto folder = open_update_folder(download.folder);
         if (!folder) return void(request.reply().reject(folder.error().text()));
         if (auto failed = append_download(folder->get(), download.name, *bytes))
             return void(request.reply().reject(failed->text()));
@@ -125,11 +114,7 @@ void orvek_update_install(webshell::Request& request) {
         return void(request.reply().reject(std::string(signature_failure_text(check))));
 
     const std::string path = download->path();
-    const InstallerKind kind = installer_kind(download->name);
-    if (kind == InstallerKind::appimage) static_cast<void>(::fchmod(file->fd.get(), 0755));  // a failure is ignored
-    file->fd.reset();
-
-    const auto started = start_program(installer_command(path, kind), ChildOutput::discard);
+    const auto started = start_installer(*file, path, installer_kind(download->name));
     if (const auto* failed = std::get_if<StartFailed>(&started))
         return void(request.reply().reject("Failed to start installer: " + failed->text));
     reap_when_done(std::get<Started>(started).pid);

@@ -39,28 +39,47 @@ std::string update_folder_path() {
     return shared_signin::join_path(tmpdir != nullptr ? tmpdir : "/tmp", name);
 }
 
-webshell::Result<UniqueFd> open_update_folder(const std::string& folder, FolderOpen how) {
-    if (how == FolderOpen::create) {
-        const std::filesystem::path parent = std::filesystem::path(folder).parent_path();
-        std::error_code ignored;  // a parent that cannot be made fails the mkdir below
-        if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return system_error(errno);
-    }
-    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid()) {
-        const int error = errno;
-        struct stat st {};
-        // A link, a file, or a folder of another user that we may not even enter.
-        if (error == ELOOP || error == ENOTDIR ||
-            (::lstat(folder.c_str(), &st) == 0 && (!S_ISDIR(st.st_mode) || !is_own(st))))
-            return webshell::Error(kFolderNotPrivate);
-        return system_error(error);
-    }
+namespace {
+
+// The folder's own rules, on top of the way down to it: this user's, and 0700. Its mode is
+// set before it is opened for reading, so that a folder of ours that we may not read or
+// search is made private like any other.
+webshell::Result<UniqueFd> open_private_folder(int parent, const std::string& name, MissingFolders missing) {
+    auto found = find_folder_at(parent, name, missing);
+    if (!found) return found.error();
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return system_error(errno);
+    if (::fstat(found->get(), &st) != 0) return system_error(errno);
     if (!S_ISDIR(st.st_mode) || !is_own(st)) return webshell::Error(kFolderNotPrivate);
-    if ((st.st_mode & 07777) != 0700 && ::fchmod(fd.get(), 0700) != 0) return system_error(errno);
+    if ((st.st_mode & 07777) != 0700 && ::fchmodat(parent, name.c_str(), 0700, AT_SYMLINK_NOFOLLOW) != 0)
+        return system_error(errno);
+
+    // "." of the folder found: the same folder, whatever its name now stands for.
+    UniqueFd fd(::openat(found->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) return system_error(errno);
+    if (::fstat(fd.get(), &st) != 0) return system_error(errno);
+    if (!is_own(st) || (st.st_mode & 07777) != 0700) return webshell::Error(kFolderNotPrivate);
     return fd;
+}
+
+webshell::Result<UniqueFd> open_folder(const std::string& path, MissingFolders missing) {
+    const std::filesystem::path folder(path);
+    const auto parent = walk_to_folder(folder.parent_path().string(), missing);
+    if (!parent) return parent.error();
+    return open_private_folder(parent->get(), folder.filename().string(), missing);
+}
+
+}  // namespace
+
+webshell::Result<UpdateFolder> make_update_folder(const std::string& folder) {
+    auto resolved = resolve_folder_path(folder);
+    if (!resolved) return resolved.error();
+    auto fd = open_folder(*resolved, MissingFolders::create);
+    if (!fd) return fd.error();
+    return UpdateFolder{std::move(*fd), std::move(*resolved)};
+}
+
+webshell::Result<UniqueFd> open_update_folder(const std::string& path) {
+    return open_folder(path, MissingFolders::refuse);
 }
 
 webshell::Failure create_download(int folder_fd, const std::string& name) {

@@ -11,7 +11,7 @@
 namespace orvek {
 
 struct PendingDownload {
-    std::string folder;  // the private update folder
+    std::string folder;  // the private update folder, resolved by begin
     std::string name;    // the cleaned file name
     std::uint64_t total = 0;     // announced size; 0 when unknown
     std::uint64_t received = 0;  // decoded bytes appended so far

@@ -25,11 +25,14 @@ LISTEN = """
   });
 """
 
-# A stand-in installer (and xdg-open): records its arguments and where its streams go.
+# A stand-in installer (and xdg-open): records the file that ran, its arguments and where
+# its streams go. An installer is started from the descriptor it was checked through, so
+# the interpreter names the script by "/proc/self/fd/<n>"; that names the file itself.
 RECORDER = r"""#!/usr/bin/python3
 import json, os, sys
 with open(os.environ["INSTALLER_LOG"], "a") as log:
-    log.write(json.dumps({"argv": sys.argv, "streams": [os.readlink(f"/proc/self/fd/{n}") for n in (0, 1, 2)]}) + "\n")
+    log.write(json.dumps({"file": os.path.realpath(sys.argv[0]), "args": sys.argv[1:],
+                          "streams": [os.readlink(f"/proc/self/fd/{n}") for n in (0, 1, 2)]}) + "\n")
 """
 
 
@@ -268,6 +271,17 @@ class SelfUpdate(unittest.TestCase):
         self.assertEqual(self.call("orvek_update_chunk", {"data": "QUJD"}), error("update folder is not private"))
         self.assertEqual(self.call("orvek_update_install"), error("update folder is not private"))
         os.chown(self.folder, os.geteuid(), os.getegid())
+
+        # TMPDIR's folder handed to another user, sticky: they could move ours aside.
+        os.chown(self.tmp, OTHER_USER, OTHER_USER)
+        os.chmod(self.tmp, 0o1777)
+        for cmd, args in [("orvek_update_begin", {"filename": "y.deb"}), ("orvek_update_chunk", {"data": "QUJD"}),
+                          ("orvek_update_install", None)]:
+            self.assertEqual(self.call(cmd, args), error("update folder is not private"), cmd)
+        self.assertNotIn("y.deb", os.listdir(self.folder))
+        self.assertEqual(os.path.getsize(self.path("n.deb")), len(b"package"))
+        os.chown(self.tmp, os.geteuid(), os.getegid())
+        os.chmod(self.tmp, 0o755)
         # A default build starts no installer, however it is signed.
         self.assertEqual(self.call("orvek_update_install"), error("no trusted update key"))
         time.sleep(1.2)
@@ -290,7 +304,7 @@ class SelfUpdate(unittest.TestCase):
         self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o755)
         wait_until(lambda: len(self.installer_runs()) == 2, timeout=5, message="two installer runs")
         for run in self.installer_runs():
-            self.assertEqual(run, {"argv": [path], "streams": ["/dev/null"] * 3})
+            self.assertEqual(run, {"file": path, "args": [], "streams": ["/dev/null"] * 3})
         self.assertTrue(os.path.exists(path))  # no download is ever deleted
 
     def test_a_signed_exe_gets_its_switches(self):
@@ -301,7 +315,7 @@ class SelfUpdate(unittest.TestCase):
         self.assertEqual(self.call("orvek_update_install"), ok(path))
         self.assertEqual(self.program.wait(10), 0)
         wait_until(lambda: self.installer_runs(), timeout=5, message="installer run")
-        self.assertEqual(self.installer_runs(), [{"argv": [path, "/S", "/UPDATE", "/R"],
+        self.assertEqual(self.installer_runs(), [{"file": path, "args": ["/S", "/UPDATE", "/R"],
                                                   "streams": ["/dev/null"] * 3}])
 
     def test_a_signed_package_goes_to_xdg_open(self):
@@ -310,7 +324,7 @@ class SelfUpdate(unittest.TestCase):
         self.assertEqual(self.call("orvek_update_install"), ok(path))
         self.assertEqual(self.program.wait(10), 0)
         wait_until(lambda: self.installer_runs(), timeout=5, message="xdg-open run")
-        self.assertEqual(self.installer_runs(), [{"argv": [os.path.join(self.bin, "xdg-open"), path],
+        self.assertEqual(self.installer_runs(), [{"file": os.path.join(self.bin, "xdg-open"), "args": [path],
                                                   "streams": ["/dev/null"] * 3}])
 
 

@@ -146,7 +146,6 @@ Builder& Builder::warm_up(std::optional<std::string> prefetch_host) {
 Result<int> Builder::run(Context context) {
     if (auto failed = check_config(context.config)) return *failed;
     if (!gtk_init_check(nullptr, nullptr)) fatal("cannot initialise GTK (is there a display?)");
-    if (auto step = std::move(toolkit_ready_)) step();
 
     auto core = std::make_shared<detail::Core>(std::move(context), invoke_key_, std::move(handler_));
     core->main_thread = std::this_thread::get_id();
@@ -163,6 +162,14 @@ Result<int> Builder::run(Context context) {
 
     GObjectPtr<GtkApplication> app(gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE));
     core->gtk_app = app.get();
+    // Registering runs the application's start-up, which unsets DESKTOP_AUTOSTART_ID: the
+    // last environment write of GTK's own start-up, so it comes before the step that may
+    // start threads. WebKit's start-up below writes nothing and overlaps those threads.
+    if (GError* error = nullptr; !g_application_register(G_APPLICATION(app.get()), nullptr, &error)) {
+        GErrorPtr owned(error);
+        return Error(std::string("cannot register the application: ") + owned->message);
+    }
+    if (auto step = std::move(toolkit_ready_)) step();
     detail::register_asset_scheme(core);
     if (warm_up_) core->warm = std::make_unique<detail::WarmWebProcess>(prefetch_host_);
 

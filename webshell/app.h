@@ -98,9 +98,10 @@ public:
     // with "Failed to setup app: " and the error.
     Builder& setup(Setup step);
     Builder& invoke_handler(Handler handler);
-    // Called on the main thread once GTK is initialised, before the application is
-    // built: the earliest point at which work may start on other threads, as GTK's
-    // initialisation sets the locale and may change the environment. Released after.
+    // Called on the main thread once GTK is initialised and the application's start-up
+    // has run, before WebKit starts: the earliest point at which work may start on other
+    // threads, as GTK's initialisation and start-up set the locale and write the
+    // environment (a getenv racing a write is undefined). Released after.
     Builder& toolkit_ready(UniqueFunction<void()> step);
     // Starts WebKit's network and web processes before the setup step runs, so that the
     // first window's load need not wait for them; `prefetch_host`, when given, is

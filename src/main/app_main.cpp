@@ -33,7 +33,7 @@ void app_main(int argc, char** argv) {
     auto handoff = std::make_shared<signin::PendingHandoff>(*start_address);
     webshell::Builder builder;
     // The hand-off waits on the Secret Service and the network: it starts as soon as other
-    // threads may run, beside the GTK and WebKit set-up.
+    // threads may run, once GTK's start-up has written the environment, beside WebKit's.
     builder.toolkit_ready([handoff] { handoff->start(); });
     builder.warm_up(panel_host());
     builder.setup([capture = SetupCapture{std::move(title), start_address, std::move(handoff)}](

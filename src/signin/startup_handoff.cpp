@@ -133,7 +133,9 @@ PendingHandoff::~PendingHandoff() {
 
 std::string PendingHandoff::take() {
     if (!thread_.joinable()) return signin_startup_handoff(start_address_);
-    if (!ready()) thread_.join();
+    // Joined even once the address is there: the thread may still be trimming, and the
+    // window's creation that follows is free to write the environment.
+    thread_.join();
     return std::move(address_);
 }
 

@@ -38,7 +38,8 @@ public:
     void start();
     // Whether take() returns at once: the address is there, or the hand-off never started.
     bool ready() const { return !thread_.joinable() || done_.load(std::memory_order_acquire); }
-    // The address to load: waits for a started hand-off, runs one that never started. Once.
+    // The address to load: waits for a started hand-off's thread to end, runs one that
+    // never started. Once.
     std::string take();
 
 private:

@@ -1,6 +1,7 @@
 """The shared sign-in seen from the real program: the start-up hand-off, the sign-in
 commands of the panel page and the sign-out watcher. The test panel on app.orvek.ir also
 plays the sign-in service. Tokens are made up; none may appear in the program's output."""
+import collections
 import json
 import os
 import sys
@@ -14,6 +15,8 @@ from ovtest import DesktopSession, PanelServer, Response, wait_until  # noqa: E4
 from product_pages import PANEL_PATH, PROGRAM, START, calls_page, labelled, page  # noqa: E402
 
 HOST = "app.orvek.ir"
+# env_recorder.c, preloaded: the program's environment writes and its threads' lives.
+ENV_RECORDER = os.environ.get("ENV_RECORDER", "")
 STORED_REFRESH = "stored-refresh-e2e-01"
 ROTATED_REFRESH = "rotated-refresh-e2e-02"
 SESSION_REFRESH = "session-refresh-e2e-03"
@@ -106,6 +109,37 @@ def sign_in_paths(server):
     return [r.path for r in server.requests(lambda r: r.path.startswith("/api/"))]
 
 
+EnvironmentWrite = collections.namedtuple("EnvironmentWrite", "op name tid begin end callers")
+
+
+class EnvironmentRecord:
+    """What env_recorder.c wrote for one process: the environment writes with their span
+    and callers, each thread's start and end, and the recorded reads (tid, name)."""
+    WRITES = ("setenv", "unsetenv", "putenv", "clearenv")
+
+    def __init__(self, path):
+        self.writes, self.starts, self.ends, self.reads = [], {}, {}, []
+        with open(path) as f:
+            for line in f:
+                op, *fields = line.split()
+                if op in self.WRITES:
+                    name, tid, begin, end, *callers = fields
+                    self.writes.append(EnvironmentWrite(op, name, int(tid), int(begin), int(end), " ".join(callers)))
+                elif op == "getenv":
+                    self.reads.append((int(fields[1]), fields[0]))
+                elif op == "thread-start":
+                    self.starts[int(fields[0])] = int(fields[1])
+                elif op == "thread-end":
+                    self.ends[int(fields[0])] = int(fields[1])
+
+    def first_reader(self, name, besides):
+        return next((tid for tid, read in self.reads if read == name and tid != besides), None)
+
+    def writes_within(self, tid):
+        start, end = self.starts[tid], self.ends[tid]
+        return [w for w in self.writes if w.begin <= end and w.end >= start]
+
+
 class Handoff(unittest.TestCase):
     def test_a_stored_record_opens_the_panel_signed_in(self):
         with PanelServer() as server, DesktopSession(keyring=True) as desktop:
@@ -166,6 +200,32 @@ class Handoff(unittest.TestCase):
                 self.assertTrue(server.wait_report(labelled("session"), timeout=20)["href"] == HANDOFF)
                 desktop.wait_for_window(pid=program.pid)
                 self.assertEqual(signin_lines(program), ["[orvek-signin] start: shared session \u2192 ticket hand-off"])
+
+    def test_no_environment_write_falls_within_the_hand_off_threads_life(self):
+        # A getenv racing a write is undefined, and the C library shifts the environment in
+        # place: the thread could miss its bus address, HOME or proxy. A session manager sets
+        # DESKTOP_AUTOSTART_ID, which GTK's application start-up reads and unsets.
+        with PanelServer() as server, DesktopSession(keyring=True) as desktop:
+            serve_signin(server)
+            server.page(HOST, "/api/sso/session", page("report(Object.assign({label: 'session'}, globals()));"))
+            store_record(desktop, STORED_REFRESH)
+            record = desktop.path("env-record")
+            env = {"LD_PRELOAD": ENV_RECORDER, "ENV_RECORD_FILE": record, "ENV_RECORD_READS": "ORVEK_SHARED_SIGNIN",
+                   "DESKTOP_AUTOSTART_ID": "ovtest-autostart-0123"}
+            with desktop.start([PROGRAM], env=env) as program:
+                self.assertTrue(server.wait_report(labelled("session"), timeout=20)["href"] == HANDOFF)
+                desktop.wait_for_window(pid=program.pid)
+                # GTK unsets it so that no child inherits the session manager's id.
+                web = program.wait_for_descendant("WebKitWebProcess", timeout=5)
+                inherited = "DESKTOP_AUTOSTART_ID" in web.environ()
+                seen = EnvironmentRecord(f"{record}.{program.pid}")
+            self.assertIn(("unsetenv", "DESKTOP_AUTOSTART_ID"), [(w.op, w.name) for w in seen.writes],
+                          "GTK's unset was not seen: the recorder missed it")
+            handoff = seen.first_reader("ORVEK_SHARED_SIGNIN", besides=program.pid)
+            self.assertIsNotNone(handoff, "the switch was not read on a thread of the hand-off's own")
+            self.assertIn(handoff, seen.ends, "the hand-off's thread did not end before the window")
+            self.assertEqual(seen.writes_within(handoff), [])
+            self.assertFalse(inherited, "the web process inherited DESKTOP_AUTOSTART_ID")
 
 
 # Round one ends with the forget: this program's own watcher then acts on its stamp and

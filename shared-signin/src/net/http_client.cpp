@@ -197,8 +197,8 @@ HttpClient::HttpClient(HttpClient&&) noexcept = default;
 HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 HttpClient::~HttpClient() = default;
 
-// The handles are made for the first request: a run that sends none (no record, no
-// Secret Service) never starts libcurl and its TLS library.
+// The handles are made for the first request: a start that sends none (no record, no
+// Secret Service) holds none.
 HttpClient http_client() { return HttpClient(nullptr); }
 
 std::optional<HttpAnswer> HttpClient::post_json(std::string_view path, const std::string& json_body,

@@ -14,7 +14,8 @@ pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 javascriptcoreg
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 # libcurl 7.85.0 is the oldest with every option the sign-in client sets (the protocol lists
 # CURLOPT_PROTOCOLS_STR and CURLOPT_REDIR_PROTOCOLS_STR; the others are older); it must
-# speak https over TLS. The library checks the same version again at run time.
+# speak https over TLS, and its set-up must be safe beside other threads ("threadsafe"), as
+# the first request sets it up. The library checks the same again at run time.
 set(ORVEK_LIBCURL_MIN_VERSION 7.85.0)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl>=${ORVEK_LIBCURL_MIN_VERSION})
 pkg_get_variable(curl_protocols libcurl supported_protocols)
@@ -25,6 +26,9 @@ separate_arguments(curl_protocols)
 separate_arguments(curl_features)
 if(NOT "HTTPS" IN_LIST curl_protocols OR NOT "SSL" IN_LIST curl_features)
   message(FATAL_ERROR "libcurl ${CURL_VERSION} has no https (protocols: ${curl_protocols}; features: ${curl_features})")
+endif()
+if(NOT "threadsafe" IN_LIST curl_features)
+  message(FATAL_ERROR "libcurl ${CURL_VERSION} cannot be set up beside other threads (features: ${curl_features})")
 endif()
 # In libcurl's own form (0xXXYYZZ, as LIBCURL_VERSION_NUM), for that check.
 string(REPLACE "." ";" curl_version_parts ${ORVEK_LIBCURL_MIN_VERSION})

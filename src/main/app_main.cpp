@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "shared-signin/src/net/http_library.h"
 #include "src/main/app_title.h"
 #include "src/main/context_thread.h"
 #include "src/main/dispatcher.h"
@@ -19,11 +18,6 @@
 namespace orvek {
 
 void app_main(int argc, char** argv) {
-    // First of all, while this is the only thread: the utilities and the hand-off use libcurl.
-    if (const auto set_up = shared_signin::set_up_http_library(); !set_up) {
-        std::fprintf(stderr, "cannot use libcurl: %s\n", set_up.error().c_str());
-        std::exit(EXIT_FAILURE);
-    }
     const std::vector<std::string> args(argv, argv + argc);
     // The sign-in utilities run before anything touches the environment or the display.
     if (const auto utility = signin::select_signin_utility(args); utility != signin::SigninUtility::none)

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "shared-signin/src/net/curl_handles.h"
+#include "shared-signin/src/net/http_library.h"
 #include "shared-signin/src/net/signin_origin.h"
 
 namespace shared_signin {
@@ -198,11 +199,12 @@ HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 HttpClient::~HttpClient() = default;
 
 // The handles are made for the first request: a start that sends none (no record, no
-// Secret Service) holds none.
+// Secret Service) holds none and never sets libcurl up.
 HttpClient http_client() { return HttpClient(nullptr); }
 
 std::optional<HttpAnswer> HttpClient::post_json(std::string_view path, const std::string& json_body,
                                                 const std::string* authorization) {
+  if (!http_library()) return std::nullopt;  // a libcurl unfit for the client: no answer
   if (!impl_) impl_ = build_client(true);
   if (!impl_) impl_ = build_client(false);
   if (!impl_) std::abort();  // libcurl cannot make a handle at all: nothing to recover to

@@ -27,10 +27,8 @@ std::string version_text(unsigned number) {
   return text;
 }
 
-}  // namespace
-
 // curl_global_init comes first: libcurl allows no other call of its own before it.
-Expected<Success, std::string> set_up_http_library() {
+Expected<Success, std::string> set_up() {
   if (const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT); result != CURLE_OK) {
     return unexpected(std::string("libcurl could not be set up: ") + curl_easy_strerror(result));
   }
@@ -39,7 +37,17 @@ Expected<Success, std::string> set_up_http_library() {
     return unexpected("libcurl " + version_text(info.version_num) + " is older than " + version_text(kOldestVersion));
   }
   if (!speaks_https(info)) return unexpected(std::string("libcurl was built without https"));
+  // Known only once it is set up; such a libcurl is refused before any handle is made.
+  if ((info.features & CURL_VERSION_THREADSAFE) == 0)
+    return unexpected(std::string("libcurl's set-up is not safe beside other threads"));
   return Success{};
+}
+
+}  // namespace
+
+const Expected<Success, std::string>& http_library() {
+  static const Expected<Success, std::string> result = set_up();  // once, on whichever thread asks first
+  return result;
 }
 
 }  // namespace shared_signin

@@ -18,4 +18,9 @@ bool raise_stamp(std::atomic<std::int64_t>& seen, std::int64_t stamp);
 // sign-out, so checks racing on one stamp wipe the window once.
 inline bool raise_last_seen(std::int64_t stamp) { return raise_stamp(last_seen_signout_stamp, stamp); }
 
+// Whether a sign-out that this process stamps is news to its own watcher: it is after
+// forget and the command-line sign-out; forget-here wipes its own window, so its stamp
+// is seen before it is written.
+enum class OwnStamp { news, seen };
+
 }  // namespace orvek::signin

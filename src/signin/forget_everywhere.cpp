@@ -11,7 +11,7 @@ namespace orvek::signin {
 
 using shared_signin::unexpected;
 
-JobResult forget_everywhere(SigninContext& context) {
+JobResult forget_everywhere(SigninContext& context, OwnStamp own) {
     auto lock = shared_signin::acquire_device_lock(context.folder, context.lock_timeout);
     if (!lock) return unexpected(SigninErrorCode::busy);
     // Before each call that can take long, so that no other program judges the lock stale.
@@ -31,7 +31,7 @@ JobResult forget_everywhere(SigninContext& context) {
     keep_fresh();
     if (!shared_signin::delete_record(context.ids)) return unexpected(SigninErrorCode::no_vault);
 
-    write_signout_stamp(context.folder);
+    write_signout_stamp(context.folder, own);
     shared_signin::device_lock_release(*lock);
     return record != nullptr;
 }

@@ -61,10 +61,11 @@ void run_record_job(Request& request, const char* key, JobResult (*job)(std::str
 }
 
 // Both forget commands: `forgotten` runs once the record is gone, with whether one existed.
-void run_forget_job(Request& request, void (*forgotten)(Request&, bool)) {
+void run_forget_job(Request& request, OwnStamp own, void (*forgotten)(Request&, bool)) {
     if (!shared_signin_enabled()) return forgotten(request, false);
     run_job_then(
-        request, [folder = shared_signin::signin_dir()]() mutable { return signin_forget_job(std::move(folder)); },
+        request,
+        [folder = shared_signin::signin_dir(), own]() mutable { return signin_forget_job(std::move(folder), own); },
         [forgotten](Request& finished, const webshell::Result<JobResult>& done) {
             if (!done || !*done) return answer(finished, done);
             forgotten(finished, done->value());
@@ -75,15 +76,19 @@ void mint_task(Request& request) { run_record_job(request, "access", signin_mint
 void share_task(Request& request) { run_record_job(request, "ticket", signin_adopt_job); }
 
 void forget_task(Request& request) {
-    run_forget_job(request, [](Request& finished, bool existed) { finished.reply().resolve(existed); });
+    // This program's own watcher acts on the sign-out, as every other program's does.
+    run_forget_job(request, OwnStamp::news,
+                   [](Request& finished, bool existed) { finished.reply().resolve(existed); });
 }
 
 void forget_here_task(Request& request) {
     if (!is_main_panel_webview(request.window())) return void(request.reply().reject(kNotMainPanel));
-    run_forget_job(request, [](Request& finished, bool existed) {
-        // Our own sign-out: the watcher need not act on it again.
-        last_seen_signout_stamp.exchange(shared_signin::read_signed_out_at(shared_signin::signin_dir()),
-                                         std::memory_order_relaxed);
+    // The job raised the last-seen stamp to its own before writing it: the wipe below is
+    // the only one for this sign-out.
+    run_forget_job(request, OwnStamp::seen, [](Request& finished, bool existed) {
+        // The file's stamp too: with shared sign-in off no job ran, and a sign-out stamped
+        // since the job is answered by this wipe as well.
+        raise_last_seen(shared_signin::read_signed_out_at(shared_signin::signin_dir()));
         signin_log("forget: this app clears its cookies now");
         // Failures to clear or navigate are ignored: the answer is the forget job's flag.
         if (const auto panel = weburl::parse(panel_start_address()))

@@ -69,9 +69,9 @@ JobResult signin_adopt_job(std::string folder, std::string ticket) {
     return result;
 }
 
-JobResult signin_forget_job(std::string folder) {
+JobResult signin_forget_job(std::string folder, OwnStamp own) {
     std::optional<SigninContext> context = signin_context(std::move(folder));
-    const JobResult result = forget_everywhere(*context);
+    const JobResult result = forget_everywhere(*context, own);
     context.reset();
     if (result)
         signin_log(*result ? "forget: record removed" : "forget: no record");

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "src/signin/last_seen_stamp.h"
 #include "src/signin/signin_error.h"
 
 namespace orvek::signin {
@@ -16,6 +17,6 @@ JobResult signin_mint_job(std::string folder, std::string access);
 JobResult signin_adopt_job(std::string folder, std::string ticket);
 
 // forget_everywhere: whether a record existed, or the failure code.
-JobResult signin_forget_job(std::string folder);
+JobResult signin_forget_job(std::string folder, OwnStamp own);
 
 }  // namespace orvek::signin

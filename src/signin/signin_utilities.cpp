@@ -25,7 +25,7 @@ int run_state(SigninContext& context) {
 }
 
 int run_sign_out(SigninContext& context) {
-    const JobResult result = forget_everywhere(context);
+    const JobResult result = forget_everywhere(context, OwnStamp::news);
     if (!result) {
         write_line(stderr, "shared sign-in: sign-out failed (" + std::string(error_text(result.error())) + ")");
         return 2;

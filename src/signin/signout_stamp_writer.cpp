@@ -33,11 +33,14 @@ std::int64_t next_signout_stamp(std::int64_t now, std::int64_t previous) {
     return now > previous + 1 ? now : previous + 1;
 }
 
-void write_signout_stamp(const std::string& folder) {
+void write_signout_stamp(const std::string& folder, OwnStamp own) {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);  // 0777 before the umask
     const std::int64_t stamp =
         next_signout_stamp(shared_signin::now_millis(), shared_signin::read_signed_out_at(folder));
+    // Before the write, so no check can read the stamp as news. Should the write fail, the
+    // next sign-out of any program still stamps more than this.
+    if (own == OwnStamp::seen) raise_last_seen(stamp);
     // Through the checked folder, and only into a regular file: never through a link, never
     // waiting on a FIFO. Truncated only once that is known.
     const auto folder_fd = shared_signin::open_signin_folder(folder);

@@ -17,8 +17,7 @@ namespace orvek::signin {
 
 bool check_signed_out_elsewhere(const webshell::Window& main_window, const std::string& start_address) {
     const std::int64_t stamp = shared_signin::read_signed_out_at(shared_signin::signin_dir());
-    if (stamp > last_seen_signout_stamp.load(std::memory_order_relaxed)) {
-        last_seen_signout_stamp.exchange(stamp, std::memory_order_relaxed);
+    if (raise_last_seen(stamp)) {
         signin_log("signed out elsewhere: clearing this app's cookies and showing the sign-in wall");
         if (const auto start = weburl::parse(start_address)) return !wipe_and_load(main_window, *start);
         main_window.clear_website_data();  // a failure is ignored

@@ -8,8 +8,9 @@
 
 namespace orvek::signin {
 
-// Acts on a stamp newer than the last seen one. Whether the watcher should go on: the
-// main window can still be read, or the navigation could be delivered.
+// Acts on a stamp that raises the last seen one: of checks that read one stamp at once,
+// only one acts. Whether the watcher should go on: the main window can still be read, or
+// the navigation could be delivered.
 bool check_signed_out_elsewhere(const webshell::Window& main_window, const std::string& start_address);
 
 // Checks every 1.5 s until the check returns false.

@@ -100,7 +100,9 @@ std::string signin_startup_handoff(const std::string& start_address) {
     SigninContext context = signin_context(std::move(folder));
 
     // Before the lock, so that even a failed hand-off ignores sign-outs older than this start.
-    last_seen_signout_stamp.exchange(shared_signin::read_signed_out_at(context.folder), std::memory_order_relaxed);
+    // A take-over, whatever the file holds, even below 0: no check runs before the main
+    // window exists, which waits for this, so a plain store cannot undo a raise.
+    last_seen_signout_stamp.store(shared_signin::read_signed_out_at(context.folder), std::memory_order_relaxed);
 
     auto handoff = hand_off(context, start_address);
     if (handoff) {

@@ -3,6 +3,7 @@ commands of the panel page and the sign-out watcher. The test panel on app.orvek
 plays the sign-in service. Tokens are made up; none may appear in the program's output."""
 import collections
 import json
+import math
 import os
 import sys
 import threading
@@ -138,6 +139,48 @@ class EnvironmentRecord:
     def writes_within(self, tid):
         start, end = self.starts[tid], self.ends[tid]
         return [w for w in self.writes if w.begin <= end and w.end >= start]
+
+
+def write_stamp(folder, value):
+    """A sign-out stamped by another of the maker's programs."""
+    with open(os.path.join(folder, "signed-out-at"), "w") as f:
+        f.write(f"{value}\n")
+
+
+def now_millis():
+    return int(time.time() * 1000)
+
+
+def other_window(desktop):
+    """Another program's window, to take the focus away from the program's main window."""
+    other = desktop.start(["xmessage", "other"])
+    return other, desktop.wait_for_window(title="xmessage")
+
+
+class FocusFlips:
+    """Moves the focus back and forth between two windows, a few hundred times a second, on
+    a thread of its own: every focus gain of the main window runs a check of the program's
+    sign-out watcher, also at the moment the watcher's own tick runs one."""
+
+    def __init__(self, desktop, main, other):
+        self.desktop = desktop
+        # Without a pause between them, the flips keep the program's main loop too busy to load a page.
+        flip = ["windowfocus", main.hex_id, "sleep", "0.002", "windowfocus", other.hex_id, "sleep", "0.002"]
+        self.argv = ["xdotool"] + flip * 20
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self._flip)
+
+    def _flip(self):
+        while not self.stop.is_set():
+            self.desktop.run(self.argv, check=False)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop.set()
+        self.thread.join()
 
 
 class Handoff(unittest.TestCase):
@@ -304,11 +347,7 @@ class Commands(unittest.TestCase):
                     "/api/sso/client-session", "/api/auth/logout"])
                 self.assertTrue(stored_record(desktop) is None, "a record is still stored")
                 wait_until(lambda: "[orvek-signin] forget: this app clears its cookies now" in signin_lines(program))
-                lines = signin_lines(program)
-                # A watcher check that falls between forget-here's stamp and its copy of it
-                # acts on that stamp as well: one more line, after the round-one ones.
-                self.assertLessEqual(lines[5:].count(ACTED), 1)
-                self.assertEqual(lines[:5] + [line for line in lines[5:] if line != ACTED], [
+                self.assertEqual(signin_lines(program), [
                     "[orvek-signin] start: own sign-in (no-record)",
                     "[orvek-signin] mint: bad-token",
                     "[orvek-signin] mint: shared record written",
@@ -390,13 +429,9 @@ class Watcher(unittest.TestCase):
             server.route(HOST, PANEL_PATH, handler=panel)
             acted = ACTED
 
-            def write_stamp(value):
-                with open(os.path.join(folder, "signed-out-at"), "w") as f:
-                    f.write(f"{value}\n")
-
             # A sign-out before the start is taken over, not acted on.
             os.makedirs(folder, mode=0o700)
-            write_stamp(int(time.time() * 1000) - 60_000)
+            write_stamp(folder, now_millis() - 60_000)
             with desktop.start([PROGRAM], env={"ORVEK_SIGNIN_DIR": folder}) as program:
                 first = server.wait_report(labelled("load 1"), timeout=20)
                 self.assertEqual((left(first), first["stored"]["idb"]), (NOTHING_LEFT, "written"))
@@ -405,7 +440,7 @@ class Watcher(unittest.TestCase):
                 self.assertNotIn(acted, signin_lines(program))
 
                 written = time.monotonic()
-                write_stamp(int(time.time() * 1000))
+                write_stamp(folder, now_millis())
                 seen = wait_until(lambda: acted in signin_lines(program) and time.monotonic(), interval=0.01)
                 second = server.wait_report(labelled("load 2"), timeout=10)
                 self.assertLess(seen - written, 1.8)
@@ -413,18 +448,85 @@ class Watcher(unittest.TestCase):
                 self.assertEqual(second["href"], START)
 
                 # On focus: right after a watcher check, so the next one is 1.5 s away.
-                other = desktop.start(["xmessage", "other"])
-                other_window = desktop.wait_for_window(title="xmessage")
-                other_window.activate()
-                wait_until(lambda: desktop.active_window() == other_window)
+                other, elsewhere = other_window(desktop)
+                elsewhere.activate()
+                wait_until(lambda: desktop.active_window() == elsewhere)
                 ticks = seen + 1.5 * (int((time.monotonic() - seen) / 1.5) + 1)
                 time.sleep(max(0.0, ticks + 0.15 - time.monotonic()))
-                write_stamp(int(time.time() * 1000) + 5)
+                write_stamp(folder, now_millis() + 5)
                 main.activate()
                 wait_until(lambda: signin_lines(program).count(acted) == 2, timeout=5, interval=0.01)
                 self.assertLess(time.monotonic(), ticks + 1.45, "acted on the watcher's tick, not on focus")
                 third = server.wait_report(labelled("load 3"), timeout=10)
                 self.assertEqual(left(third), NOTHING_LEFT)
+                other.terminate()
+
+
+def load_counting_panel(server, then=lambda n: ""):
+    """The panel page at the start address; each load reports "load <n>" (from 1), then
+    runs then(n) (JavaScript). The list of loads is returned."""
+    loads = []
+
+    def panel(request):
+        loads.append(request)
+        n = len(loads)
+        return page(f"""
+(async function () {{
+  await report(Object.assign({{label: 'load {n}'}}, globals()));
+  {then(n)}
+}})();""")
+    server.route(HOST, PANEL_PATH, handler=panel)
+    return loads
+
+
+class OneWipe(unittest.TestCase):
+    """Each sign-out is acted on once: by the watcher's tick or by a focus gain, whichever
+    comes first, and a forget-here by itself alone."""
+
+    def test_a_sign_out_met_by_the_tick_and_a_focus_gain_at_once_wipes_once(self):
+        sign_outs = 8
+        with PanelServer() as server, DesktopSession() as desktop:
+            folder = desktop.path("signin")
+            os.makedirs(folder, mode=0o700)
+            loads = load_counting_panel(server)
+            with desktop.start([PROGRAM], env={"ORVEK_SIGNIN_DIR": folder}) as program:
+                server.wait_report(labelled("load 1"), timeout=20)
+                main = desktop.wait_for_window(pid=program.pid)
+                other, elsewhere = other_window(desktop)
+                # The first sign-out with the focus left alone: the tick acts, and shows when it runs.
+                write_stamp(folder, now_millis())
+                tick = wait_until(lambda: ACTED in signin_lines(program) and time.monotonic(), interval=0.002)
+                server.wait_report(labelled("load 2"), timeout=10)
+                with FocusFlips(desktop, main, elsewhere):
+                    for n in range(2, sign_outs + 1):
+                        # Each a little earlier before the next tick, while the focus flips.
+                        tick += 1.5 * math.ceil((time.monotonic() + 0.1 - tick) / 1.5)
+                        time.sleep(max(0.0, tick - 0.002 * n - time.monotonic()))
+                        write_stamp(folder, now_millis())
+                        wait_until(lambda: signin_lines(program).count(ACTED) >= n, timeout=3, interval=0.002,
+                                   message=f"sign-out {n} to be acted on")
+                        self.assertEqual(server.wait_report(labelled(f"load {n + 1}"), timeout=10)["href"], START)
+                    time.sleep(1.6)  # a later check that acted again would show by now
+                self.assertEqual(signin_lines(program).count(ACTED), sign_outs)
+                self.assertEqual(len(loads), sign_outs + 1, "one load of the start address per sign-out")
+                other.terminate()
+
+    def test_the_watcher_leaves_forget_here_to_itself(self):
+        rounds = 40
+        with PanelServer() as server, DesktopSession(keyring=True) as desktop:
+            serve_signin(server)
+            loads = load_counting_panel(server, lambda n: "call('orvek_signin_forget_here', {});" if n <= rounds else "")
+            with desktop.start([PROGRAM]) as program:
+                main = desktop.wait_for_window(pid=program.pid)
+                other, elsewhere = other_window(desktop)
+                with FocusFlips(desktop, main, elsewhere):
+                    server.wait_report(labelled(f"load {rounds + 1}"), timeout=60)
+                    time.sleep(1.6)  # past the watcher's next tick
+                self.assertEqual(signin_lines(program), ["[orvek-signin] start: own sign-in (no-record)"] + [
+                    "[orvek-signin] forget: no record",
+                    "[orvek-signin] forget: this app clears its cookies now",
+                ] * rounds)
+                self.assertEqual(len(loads), rounds + 1, "one load of the start address per forget-here")
                 other.terminate()
 
 

@@ -137,7 +137,7 @@ TEST_F(PlantedFiles, InPlaceOfTheStampReadAsZeroAndAreNotWrittenThrough) {
 
     EXPECT_EQ(answer_of("read", [&] { return read_signed_out_at(folder()); }), 0);
     EXPECT_EQ(answer_of("write", [&] {
-                orvek::signin::write_signout_stamp(folder());
+                orvek::signin::write_signout_stamp(folder(), orvek::signin::OwnStamp::news);
                 return std::int64_t{1};
               }),
               1);
@@ -165,7 +165,7 @@ TEST_F(PlantedFiles, ALinkInPlaceOfTheFolderIsRefusedAndItsTargetLeftAsItIs) {
             }),
             2);
   EXPECT_EQ(answer_of("write", [&] {
-              orvek::signin::write_signout_stamp(link);
+              orvek::signin::write_signout_stamp(link, orvek::signin::OwnStamp::news);
               return std::int64_t{1};
             }),
             1);

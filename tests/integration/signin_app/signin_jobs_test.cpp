@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -179,7 +180,7 @@ TEST_F(ForgetJob, EndsTheSessionDeletesTheRecordAndStampsTheSignOut) {
     SigninService service(json::array({answer(200, "{}")}));
     const std::int64_t before = shared_signin::now_millis();
     CaptureStderr();
-    const JobResult result = signin_forget_job(folder());
+    const JobResult result = signin_forget_job(folder(), OwnStamp::news);
     EXPECT_EQ(GetCapturedStderr(), "[orvek-signin] forget: record removed\n");
     ASSERT_TRUE(result) << code_of(result);
     EXPECT_TRUE(*result);
@@ -211,7 +212,7 @@ TEST_F(ForgetJob, WithoutARecordItSendsNothingAndStillAdvancesTheStamp) {
         write_stamp(previous);
         const std::int64_t before = shared_signin::now_millis();
         CaptureStderr();
-        const JobResult result = signin_forget_job(folder());
+        const JobResult result = signin_forget_job(folder(), OwnStamp::news);
         EXPECT_EQ(GetCapturedStderr(), "[orvek-signin] forget: no record\n");
         ASSERT_TRUE(result);
         EXPECT_FALSE(*result);
@@ -224,10 +225,43 @@ TEST_F(ForgetJob, WithoutARecordItSendsNothingAndStillAdvancesTheStamp) {
     EXPECT_TRUE(service.requests().empty());
 }
 
+// While the job runs, a check reads the stamp file over and over, as the watcher's thread
+// and the focus listener do: forget-here's own sign-out is never news to it (forget-here
+// wipes its window itself), plain forget's is, once.
+TEST_F(ForgetJob, OnlyForgetHeresOwnStampIsSeenBeforeAnyCheckCanReadIt) {
+    struct Case {
+        OwnStamp own;
+        int acted;
+    };
+    for (const Case c : {Case{OwnStamp::seen, 0}, Case{OwnStamp::news, 1}}) {
+        for (int round = 1; round <= 10; ++round) {
+            SCOPED_TRACE(testing::Message() << (c.own == OwnStamp::seen ? "forget-here" : "forget") << ", round "
+                                            << round);
+            last_seen_signout_stamp = shared_signin::read_signed_out_at(folder());
+            std::atomic<bool> done{false};
+            std::atomic<int> acted{0};
+            const auto check = [&] {
+                if (raise_last_seen(shared_signin::read_signed_out_at(folder()))) acted.fetch_add(1);
+            };
+            std::jthread watcher([&] {
+                while (!done.load()) check();
+            });
+            CaptureStderr();
+            const JobResult result = signin_forget_job(folder(), c.own);
+            static_cast<void>(GetCapturedStderr());
+            done = true;
+            watcher.join();
+            ASSERT_TRUE(result) << code_of(result);
+            check();  // the watcher's next tick
+            EXPECT_EQ(acted.load(), c.acted);
+        }
+    }
+}
+
 TEST_F(ForgetJob, AFailedLogoutDoesNotChangeTheResult) {
     store();
     SigninService service(json::array({answer(500)}));
-    EXPECT_EQ(code_of(signin_forget_job(folder())), "ok");
+    EXPECT_EQ(code_of(signin_forget_job(folder(), OwnStamp::news)), "ok");
     EXPECT_FALSE(stored_refresh());
     EXPECT_TRUE(stamp_text());
 }
@@ -238,7 +272,7 @@ TEST_F(ForgetJob, AHeldLockGivesBusyAndChangesNothing) {
     const auto held = shared_signin::acquire_device_lock(folder(), std::chrono::seconds(1));
     ASSERT_TRUE(held);
     CaptureStderr();
-    EXPECT_EQ(code_of(signin_forget_job(folder())), "busy");
+    EXPECT_EQ(code_of(signin_forget_job(folder(), OwnStamp::news)), "busy");
     EXPECT_EQ(GetCapturedStderr(), "[orvek-signin] forget: busy\n");
     EXPECT_TRUE(stored_refresh() == kStoredRefresh);
     EXPECT_TRUE(stamp_text() == "5\n");
@@ -382,7 +416,7 @@ TEST_F(NoSecretService, TheHandoffSaysNoVaultAndSendsNothing) {
 TEST_F(NoSecretService, ForgetSaysNoVaultAndLeavesTheStamp) {
     write_stamp("42\n");
     SigninService service(json::array({answer(200, "{}")}));
-    EXPECT_EQ(code_of(signin_forget_job(folder())), "no-vault");
+    EXPECT_EQ(code_of(signin_forget_job(folder(), OwnStamp::news)), "no-vault");
     EXPECT_TRUE(stamp_text() == "42\n");
     EXPECT_TRUE(service.requests().empty());
 }

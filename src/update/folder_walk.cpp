@@ -14,8 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 using shared_signin::UniqueFd;
 
-webshell::Error system_error(int error) { return webshell::Error(std::strerror(error)); }
-
 // Only root and this user can rename what lies in such a folder: in a sticky one, others
 // can only rename their own entries.
 bool no_other_user_can_change(const struct stat& st) {
@@ -34,6 +32,8 @@ webshell::Failure check_folder(int folder) {
 constexpr int kFindFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 }  // namespace
+
+webshell::Error system_error(int error) { return webshell::Error(std::strerror(error)); }
 
 webshell::Result<UniqueFd> find_folder_at(int at, const std::string& name, MissingFolders missing) {
     UniqueFd found(::openat(at, name.c_str(), kFindFlags));

@@ -12,6 +12,9 @@ namespace orvek {
 
 inline constexpr const char* kFolderNotPrivate = "update folder is not private";
 
+// The system error's text, as the update commands answer a failed file operation.
+webshell::Error system_error(int error);
+
 // `folder` made absolute, with every link in the part that exists resolved and the rest
 // normalised; the folder's own name is kept, so a link in its place is never resolved.
 webshell::Result<std::string> resolve_folder_path(const std::string& folder);

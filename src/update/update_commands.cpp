@@ -7,9 +7,9 @@
 #include <variant>
 
 #include "src/main/child_process.h"
-#include "src/update/installer_start.h"
 #include "src/update/installer_name.h"
 #include "src/update/installer_signature.h"
+#include "src/update/installer_start.h"
 #include "src/update/update_base64.h"
 #include "src/update/update_folder.h"
 #include "src/update/update_keys.h"

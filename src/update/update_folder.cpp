@@ -6,15 +6,12 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "shared-signin/src/folder/signin_dir.h"
 
 namespace orvek {
 namespace {
-
-webshell::Error system_error(int error) { return webshell::Error(std::strerror(error)); }
 
 bool is_own(const struct stat& st) { return st.st_uid == ::geteuid(); }
 
@@ -30,16 +27,6 @@ webshell::Result<OpenedDownload> open_own_file(int folder_fd, const std::string&
     if (!is_own(st)) return webshell::Error(kFolderNotPrivate);
     return OpenedDownload{std::move(fd), static_cast<std::uint64_t>(st.st_size)};
 }
-
-}  // namespace
-
-std::string update_folder_path() {
-    const char* tmpdir = std::getenv("TMPDIR");
-    const std::string name = "orvek-update-" + std::to_string(::geteuid());
-    return shared_signin::join_path(tmpdir != nullptr ? tmpdir : "/tmp", name);
-}
-
-namespace {
 
 // The folder's own rules, on top of the way down to it: this user's, and 0700. Its mode is
 // set before it is opened for reading, so that a folder of ours that we may not read or
@@ -69,6 +56,12 @@ webshell::Result<UniqueFd> open_folder(const std::string& path, MissingFolders m
 }
 
 }  // namespace
+
+std::string update_folder_path() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string name = "orvek-update-" + std::to_string(::geteuid());
+    return shared_signin::join_path(tmpdir != nullptr ? tmpdir : "/tmp", name);
+}
 
 webshell::Result<UpdateFolder> make_update_folder(const std::string& folder) {
     auto resolved = resolve_folder_path(folder);
